@@ -1,0 +1,46 @@
+# Compiler settings of the two flavours.
+#  windows: mingw-w64 cross build, runtime linked statically so no DLL must sit beside ours;
+#           tests run through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+#  posix:   native build of the portable code under AddressSanitizer and UBSan; with clang,
+#           the fuzz targets are built as well.
+
+option(QX_BENCH "Build the benchmarks" OFF)
+
+# Adds a GoogleTest executable and registers its tests with CTest.
+#   qx_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS ...])
+function(qx_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+if(QX_WINDOWS)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
+  set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
+  set(CMAKE_MODULE_LINKER_FLAGS "${CMAKE_MODULE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+  endif()
+  set(QX_FUZZ OFF)
+  # Static HTTP-only libcurl built by scripts/build-curl-mingw.sh.
+  set(QX_CURL_MINGW_DIR "/var/cache/quorix/curl-mingw" CACHE PATH "static libcurl for mingw")
+else()
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  option(QX_SANITIZE "Build with AddressSanitizer and UBSan" ON)
+  if(QX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(QX_FUZZ ON)
+  else()
+    set(QX_FUZZ OFF)
+  endif()
+endif()

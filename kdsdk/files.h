@@ -1,0 +1,41 @@
+#pragma once
+// Folder and file operations, well-known folders, file information and times.
+// Every operation answers true/false or an empty path; none throws.
+
+#include <cstdint>
+#include <string_view>
+
+#include "kdsdk/file_path.h"
+
+namespace kdsdk {
+
+// Creates the folder and every missing parent. False when a component exists as a file.
+bool make_dir(const file_path& path);
+// Deletes a folder with everything in it. Links and junctions inside are removed as links,
+// never followed.
+bool remove_dir(const file_path& path);
+bool remove_file(const file_path& path);
+// Copies a whole file; true only when every byte reached the target.
+bool copy_file(const file_path& source, const file_path& target);
+
+// Well-known folders; empty when the system cannot tell.
+file_path get_common_data_path();  // machine-wide application data
+file_path get_local_data_path();   // the user's local application data
+file_path get_documents_path();    // the user's Documents
+// A folder named by a value of the maker's key under HKEY_LOCAL_MACHINE ("" = the default
+// value), else by an environment variable, else Documents.
+file_path get_registry_path(std::string_view value_name, std::string_view variable_name);
+
+struct file_info {
+    bool exists = false;
+    std::uint64_t size = 0;         // the low 32 bits of the size
+    std::int64_t creation_time = 0; // Unix seconds
+    std::int64_t modification_time = 0;
+};
+
+file_info get_file_info(const file_path& path);
+// Sets creation and modification times (Unix seconds). Where the file system keeps no
+// creation time the modification time is still set. A file that cannot be opened is left alone.
+void set_file_dates(const file_path& path, std::int64_t creation_time, std::int64_t modification_time);
+
+}  // namespace kdsdk
