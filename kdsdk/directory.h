@@ -46,6 +46,7 @@ public:
 
 private:
     bool open_listing(const file_path& relative);
+    void queue_if_walkable();
     void end();
 
     file_path folder_;

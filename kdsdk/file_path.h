@@ -20,6 +20,10 @@ public:
     file_path(const std::string& utf8) : file_path(std::string_view(utf8)) {}   // NOLINT
     file_path(const std::wstring& wide) : file_path(std::wstring_view(wide)) {} // NOLINT
 
+    // Native text taken as it is, separators untouched: for names the system itself listed
+    // (on POSIX a name may hold a backslash, which must not become a separator).
+    static file_path from_native(path_string native);
+
     // The path in UTF-8.
     std::string to_string() const;
     // The path as the system takes it.

@@ -26,6 +26,11 @@ file_path get_documents_path();    // the user's Documents
 // value), else by an environment variable, else Documents.
 file_path get_registry_path(std::string_view value_name, std::string_view variable_name);
 
+// Tests only: makes a well-known folder query answer `path` instead of the system's folder
+// (an empty path restores the system's answer). Lets tests keep out of real user folders.
+enum class known_folder { common_data, local_data, documents };
+void testing_override_known_folder(known_folder which, const file_path& path);
+
 struct file_info {
     bool exists = false;
     std::uint64_t size = 0;         // the low 32 bits of the size

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up and builds the product (Windows flavour).
+# The main job: sets the machine up, builds everything (Windows flavour), then runs the
+# simulated host on the bundled sample project with its step script and prints the transcript.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QX_BUILD_DIR:-$here/build}
@@ -7,3 +8,10 @@ bash "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build/windows" -j"$(nproc)"
+
+samples="$here/tools/aesim/samples"
+source "$here/scripts/wine-env.sh" "$build/windows"
+trap qx_wine_stop EXIT
+echo "== aesim: $(basename "$samples/demo_project.json") with $(basename "$samples/demo_steps.txt")"
+wine "$build/windows/tools/aesim/aesim.exe" \
+  "$(winepath -w "$samples/demo_project.json")" "$(winepath -w "$samples/demo_steps.txt")"

@@ -12,14 +12,18 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$HOME"
 
+qx_reg="$qx_here/scripts/wine-prefix.reg"
+qx_reg_sum=$(sha1sum "$qx_reg" | cut -d' ' -f1)
 if [ ! -f "$WINEPREFIX/.quorix-ready" ]; then
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
-  # Without these replacements DirectWrite's text layout answers E_FAIL for the fonts the
-  # toolkit names.
-  wine regedit /S "$(winepath -w "$qx_here/scripts/wine-fonts.reg" 2>/dev/null)" >/dev/null 2>&1
+fi
+if [ "$(cat "$WINEPREFIX/.quorix-ready" 2>/dev/null)" != "$qx_reg_sum" ]; then
+  # Font replacements (without them DirectWrite's text layout answers E_FAIL for the fonts the
+  # toolkit names) and the X11 driver settings the tests rely on.
+  wine regedit /S "$(winepath -w "$qx_reg" 2>/dev/null)" >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.quorix-ready"
+  echo "$qx_reg_sum" > "$WINEPREFIX/.quorix-ready"
 fi
 
 qx_xvfb_fd_file=$(mktemp)

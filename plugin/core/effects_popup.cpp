@@ -1,0 +1,188 @@
+#include "plugin/core/effects_popup.h"
+
+#include <exception>
+#include <utility>
+
+#include "kdsdk/file_path.h"
+#include "kdsdk/files.h"
+#include "kdsdk/kd_exception.h"
+#include "kdsdk/text.h"
+#include "plugin/core/crash_hook.h"
+#include "plugin/core/fatal_error.h"
+#include "plugin/core/host_suite.h"
+
+namespace quorix {
+
+namespace {
+
+std::unique_ptr<EffectsPopup>& instance()
+{
+    static std::unique_ptr<EffectsPopup> popup;
+    return popup;
+}
+
+AE_Err AE_CALL idle_hook(AEGP_GlobalRefcon, AEGP_IdleRefcon, AE_long*)
+{
+    if (EffectsPopup* popup = effects_popup())
+        popup->on_idle();
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL death_hook(AEGP_GlobalRefcon, AEGP_DeathRefcon)
+{
+    if (EffectsPopup* popup = effects_popup())
+        popup->on_death();
+    return AE_Err_NONE;
+}
+
+native_window get_main_window(const AE_BasicSuite* basic)
+{
+    host_suite<AEGP_UtilitySuite11> utility(basic, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
+    void* main = nullptr;
+    host_call(utility->AEGP_GetMainHWND, "AEGP_GetMainHWND", &main);
+    if (!main)
+        throw kd_exception("the host gave no main window");
+    return main;
+}
+
+}  // namespace
+
+EffectsPopup* effects_popup()
+{
+    return instance().get();
+}
+
+void set_effects_popup(std::unique_ptr<EffectsPopup> popup)
+{
+    instance().reset();
+    instance() = std::move(popup);
+}
+
+EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, int version_index)
+    : basic_(basic), plugin_id_(plugin_id), version_index_(version_index)
+{
+    debug_trace(kdsdk::format("host version index %d", version_index_));
+    AE_Boolean suppressed = false;
+    {
+        host_suite<AEGP_UtilitySuite11> utility(basic_, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
+        host_call(utility->AEGP_GetSuppressInteractiveUI, "AEGP_GetSuppressInteractiveUI", &suppressed);
+    }
+    if (suppressed)
+        return;
+    host_suite<AEGP_RegisterSuite6> reg(basic_, kAEGPRegisterSuite, kAEGPRegisterSuiteVersion6);
+    host_call(reg->AEGP_RegisterIdleHook, "AEGP_RegisterIdleHook", plugin_id_, &idle_hook,
+              static_cast<AEGP_IdleRefcon>(nullptr));
+    host_call(reg->AEGP_RegisterDeathHook, "AEGP_RegisterDeathHook", plugin_id_, &death_hook,
+              static_cast<AEGP_DeathRefcon>(nullptr));
+    hooks_registered_ = true;
+}
+
+EffectsPopup::~EffectsPopup() = default;
+
+void EffectsPopup::on_idle() noexcept
+{
+    install_crash_translator();
+    // After shut-down nothing is built again, whatever the host still calls.
+    if (shut_down_)
+        return;
+    try {
+        if (!setup_done_) {
+            try {
+                first_time_setup();
+                last_setup_error_.reset();
+            } catch (const std::exception& e) {
+                report_setup_failure(&e);
+                return;
+            } catch (...) {
+                report_setup_failure(nullptr);
+                return;
+            }
+        }
+        poll_shortcut();
+        if (pending_) {
+            // Applying an entry comes with the catalogue; a pending entry is cleared whatever
+            // the outcome so that it is never applied twice.
+            pending_ = nullptr;
+        }
+    } catch (const std::exception& e) {
+        report_fatal_error(&e, basic_);
+    } catch (...) {
+        report_fatal_error(nullptr, basic_);
+    }
+}
+
+void EffectsPopup::report_setup_failure(const std::exception* error)
+{
+    // The set-up runs again on the next idle call; a failure that repeats itself unchanged is
+    // not shown again, or the user could never get out of a stream of modal boxes.
+    std::string message = fatal_error_text(error);
+    if (last_setup_error_ && *last_setup_error_ == message) {
+        debug_trace("set-up failed again: " + message);
+        return;
+    }
+    last_setup_error_ = message;
+    debug_trace("set-up failed: " + message);
+    report_fatal_error(error, basic_);
+}
+
+void EffectsPopup::first_time_setup()
+{
+    // Everything is built into locals and kept only when every step succeeded, so a failure
+    // leaves nothing half-made and the next idle call starts the whole set-up again.
+    native_window main = get_main_window(basic_);
+
+    const kdsdk::file_path local = kdsdk::get_local_data_path();
+    if (!local.empty())
+        kdsdk::make_dir(local.append("Keldane"));
+
+    main_window_ = main;
+    setup_done_ = true;
+    debug_trace("set-up done");
+}
+
+bool EffectsPopup::palette_shown() const
+{
+    return false;  // no palette window yet
+}
+
+void EffectsPopup::poll_shortcut()
+{
+    if (!poll_palette_shortcut(shortcut_))
+        return;
+    if (palette_shown()) {
+        debug_trace("shortcut: palette hidden");
+        return;
+    }
+    native_window main = get_main_window(basic_);
+    if (!is_host_in_foreground(main)) {
+        debug_trace("shortcut ignored: the host is not in the foreground");
+        return;
+    }
+    perform_action(0);
+}
+
+int EffectsPopup::perform_action(int code)
+{
+    // The palette window comes later; without it no command can run.
+    constexpr bool have_palette = false;
+    const int result = have_palette ? 0 : -1;
+    debug_trace(kdsdk::format("perform_action(%d) -> %d", code, result));
+    return result;
+}
+
+void EffectsPopup::on_death() noexcept
+{
+    // The host shuts down whatever happens here: a failure is shown, never thrown back.
+    try {
+        main_window_ = nullptr;
+        setup_done_ = false;
+        shut_down_ = true;
+        debug_trace("shut down");
+    } catch (const std::exception& e) {
+        report_fatal_error(&e, basic_);
+    } catch (...) {
+        report_fatal_error(nullptr, basic_);
+    }
+}
+
+}  // namespace quorix

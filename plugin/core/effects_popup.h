@@ -1,0 +1,74 @@
+#pragma once
+// The plug-in's one object inside the host: created by the entry point, driven by the idle and
+// death hooks and by the panel script.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin/core/shortcut.h"
+#include "plugin/core/system.h"
+#include "plugin/host/ae_suites.h"
+
+namespace quorix {
+
+struct EffectEntry;
+
+class EffectsPopup {
+public:
+    // Registers the idle and death hooks unless the host runs without a user interface.
+    // Throws kd_exception when the host answers an error.
+    EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, int version_index);
+    ~EffectsPopup();
+
+    EffectsPopup(const EffectsPopup&) = delete;
+    EffectsPopup& operator=(const EffectsPopup&) = delete;
+
+    // The idle work: first-time set-up, shortcut polling, a pending apply. Never throws: every
+    // failure is shown in the fatal-error box.
+    void on_idle() noexcept;
+    // Clean-up at host shut-down. Never throws.
+    void on_death() noexcept;
+
+    // Runs one palette command with the current project, composition and layer names; -1
+    // without doing anything while there is no palette.
+    int perform_action(int code);
+
+    const AE_BasicSuite* basic() const { return basic_; }
+    int version_index() const { return version_index_; }
+    bool hooks_registered() const { return hooks_registered_; }
+    bool set_up() const { return setup_done_; }
+
+private:
+    void first_time_setup();
+    void poll_shortcut();
+    bool palette_shown() const;
+    void report_setup_failure(const std::exception* error);
+
+    const AE_BasicSuite* basic_;
+    AEGP_PluginID plugin_id_;
+    // The host's main window: owner of the plug-in's windows and boxes, and the foreground
+    // test's reference. Set by the first-time set-up.
+    native_window main_window_ = nullptr;
+    std::vector<std::string> preset_paths_;
+    int version_index_;
+    const EffectEntry* pending_ = nullptr;
+    PaletteShortcut shortcut_;
+    AEGP_ProjectH project_ = nullptr;
+
+    bool hooks_registered_ = false;
+    bool setup_done_ = false;
+    bool shut_down_ = false;
+    // The last set-up failure shown, so that a set-up failing the same way on every idle call
+    // raises one box, not one per call.
+    std::optional<std::string> last_setup_error_;
+};
+
+// The single instance, or null when the plug-in is inert.
+EffectsPopup* effects_popup();
+// Replaces the single instance (destroying any previous one).
+void set_effects_popup(std::unique_ptr<EffectsPopup> popup);
+
+}  // namespace quorix

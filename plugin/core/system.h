@@ -1,0 +1,21 @@
+#pragma once
+// The few system services the core calls directly; bodies per platform (win32/).
+
+#include <string>
+
+namespace quorix {
+
+using native_window = void*;  // HWND on Windows
+
+// True when the foreground window is the host's main window or a window the main window
+// owns (owner, not parent: the host's floating panels and dialogs are owned windows).
+bool is_host_in_foreground(native_window main_window);
+
+// A modal system message box with the error icon and an OK button, owned by owner (may be
+// null). Texts are UTF-8.
+void show_error_box(native_window owner, const std::string& title, const std::string& text);
+
+// One line of diagnostics for a debugger or a host that listens (the simulated host does).
+void debug_trace(const std::string& line);
+
+}  // namespace quorix

@@ -1,0 +1,33 @@
+#include "plugin/core/system.h"
+
+#include <windows.h>
+
+#include "kdsdk/text.h"
+
+namespace quorix {
+
+bool is_host_in_foreground(native_window main_window)
+{
+    HWND main = static_cast<HWND>(main_window);
+    if (!main)
+        return false;
+    HWND foreground = GetForegroundWindow();
+    if (!foreground)
+        return false;
+    return foreground == main || GetWindow(foreground, GW_OWNER) == main;
+}
+
+void show_error_box(native_window owner, const std::string& title, const std::string& text)
+{
+    const std::wstring wide_title = kdsdk::utf8_to_wstring(title);
+    const std::wstring wide_text = kdsdk::utf8_to_wstring(text);
+    MessageBoxW(static_cast<HWND>(owner), wide_text.c_str(), wide_title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void debug_trace(const std::string& line)
+{
+    const std::wstring wide = kdsdk::utf8_to_wstring("Quorix: " + line + "\n");
+    OutputDebugStringW(wide.c_str());
+}
+
+}  // namespace quorix

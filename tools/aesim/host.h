@@ -1,0 +1,137 @@
+#pragma once
+// aesim: a simulated host that loads the plug-in library the way the real host does, serves its
+// suites, drives its hooks from a real message loop and records everything for tests and the
+// demo transcript. Windows only; one host per process at a time, on the thread that made it.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin/host/ae_general.h"
+#include "plugin/host/ae_suites.h"
+
+namespace aesim {
+
+// What the host is and what its open project holds (read from a project file, or set up by a
+// test directly).
+struct host_config {
+    int major_version = 115;
+    int minor_version = 0;
+    AEGP_PluginID plugin_id = 1;
+    bool suppress_interactive_ui = false;
+    // Host functions that answer AE_Err_GENERIC, by name; a count limits how many times
+    // (nullopt: every time). Suites can be made unavailable by "suite name version".
+    std::map<std::string, std::optional<int>> failing_calls;
+
+    bool has_project = true;
+    std::string project_name = "Untitled Project.aep";
+    int bits_per_channel = 8;
+};
+
+// One thing that happened, in order.
+struct call_record {
+    std::string kind;    // acquire, release, call, hook, box, trace, host
+    std::string name;    // suite, function, hook, box title, ...
+    std::string detail;  // arguments, result, box text, ...
+    std::string to_string() const;
+};
+
+// A message box the plug-in showed (and the host answered with OK).
+struct captured_box {
+    std::string title;
+    std::string text;
+    HWND owner = nullptr;
+};
+
+enum class window_role { main, tool, other };
+
+class host {
+public:
+    explicit host(host_config config);
+    ~host();
+    host(const host&) = delete;
+    host& operator=(const host&) = delete;
+
+    // Loads the library, finds its entry point through its property list and calls it.
+    // False (with a "host" record saying why) when any step fails.
+    bool load(const std::wstring& library_path);
+    bool loaded() const { return module_ != nullptr; }
+    // Pumps the message queue and calls every idle hook, count times.
+    void idle(int count = 1);
+    // Calls the death hooks once, then unloads the library.
+    void quit();
+
+    // Sets the calling thread's keyboard state to exactly these virtual keys held down (the
+    // either-side codes follow the sided ones), as the thread's next GetKeyState sees it.
+    void set_keys(const std::vector<int>& virtual_keys);
+    // Brings one of the host's windows to the foreground; true when the system agrees.
+    bool set_foreground(window_role role);
+    HWND window(window_role role) const;
+
+    const host_config& config() const { return config_; }
+    DWORD thread_id() const { return thread_id_; }
+    // Changes which host functions answer errors from now on (see host_config::failing_calls).
+    void set_failing(const std::string& name, std::optional<int> times);
+    void clear_failing(const std::string& name);
+    const AE_BasicSuite* basic_suite() const;
+    const std::vector<call_record>& log() const { return log_; }
+    const std::vector<captured_box>& boxes() const { return boxes_; }
+    std::vector<std::string> traces() const;
+    std::size_t count(const std::string& kind, const std::string& name) const;
+    // Suites acquired and not released, as "name version" with the outstanding count.
+    std::map<std::string, int> unreleased() const;
+    int idle_hook_count() const { return static_cast<int>(idle_hooks_.size()); }
+    int death_hook_count() const { return static_cast<int>(death_hooks_.size()); }
+
+    // The current host, for the suite functions (which are plain C).
+    static host* current();
+
+    // -- used by the suite functions
+    void record(std::string kind, std::string name, std::string detail = {});
+    bool should_fail(const std::string& name);
+    AE_Err acquire(const char* name, int32_t version, const void** suite);
+    AE_Err release(const char* name, int32_t version);
+    AE_Err register_idle(AEGP_PluginID id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon);
+    AE_Err register_death(AEGP_PluginID id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon);
+    AEGP_ProjectH project_handle();
+    void box_shown(captured_box box);
+
+private:
+    struct idle_entry {
+        AEGP_IdleHook hook;
+        AEGP_IdleRefcon refcon;
+    };
+    struct death_entry {
+        AEGP_DeathHook hook;
+        AEGP_DeathRefcon refcon;
+    };
+
+    void create_windows();
+    void pump();
+
+    host_config config_;
+    DWORD thread_id_ = 0;
+    bool ole_ = false;
+    HWND main_ = nullptr;
+    HWND tool_ = nullptr;
+    HWND other_ = nullptr;
+    HMODULE module_ = nullptr;
+    AEGP_GlobalRefcon global_refcon_ = nullptr;
+    std::vector<idle_entry> idle_hooks_;
+    std::vector<death_entry> death_hooks_;
+    bool in_hook_ = false;
+    std::map<std::string, int> outstanding_;
+    std::vector<call_record> log_;
+    std::vector<captured_box> boxes_;
+    HHOOK cbt_hook_ = nullptr;
+    void* debug_handler_ = nullptr;
+};
+
+// The suite name and version pairs the host serves, as "name version".
+const std::vector<std::string>& served_suites();
+
+}  // namespace aesim

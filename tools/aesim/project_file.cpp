@@ -1,0 +1,151 @@
+#include "tools/aesim/project_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace aesim {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::size_t max_project_bytes = 1 << 20;
+
+struct bad_project {
+    std::string message;
+};
+
+const json* member(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+int read_int(const json& object, const char* key, int fallback, int low, int high)
+{
+    const json* value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_number_integer())
+        throw bad_project{std::string("\"") + key + "\" must be an integer"};
+    const auto v = value->get<long long>();
+    if (v < low || v > high)
+        throw bad_project{std::string("\"") + key + "\" is out of range"};
+    return static_cast<int>(v);
+}
+
+bool read_bool(const json& object, const char* key, bool fallback)
+{
+    const json* value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_boolean())
+        throw bad_project{std::string("\"") + key + "\" must be true or false"};
+    return value->get<bool>();
+}
+
+std::string read_string(const json& object, const char* key, const std::string& fallback)
+{
+    const json* value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_string())
+        throw bad_project{std::string("\"") + key + "\" must be a string"};
+    return value->get<std::string>();
+}
+
+void read_host(const json& h, host_config& config)
+{
+    if (!h.is_object())
+        throw bad_project{"\"host\" must be an object"};
+    constexpr int int_max = std::numeric_limits<int>::max();
+    config.major_version = read_int(h, "major_version", config.major_version, 0, int_max);
+    config.minor_version = read_int(h, "minor_version", config.minor_version, 0, int_max);
+    config.plugin_id = read_int(h, "plugin_id", config.plugin_id, std::numeric_limits<int>::min(), int_max);
+    config.suppress_interactive_ui = read_bool(h, "suppress_interactive_ui", config.suppress_interactive_ui);
+    if (const json* failing = member(h, "failing_calls")) {
+        if (!failing->is_object())
+            throw bad_project{"\"failing_calls\" must be an object"};
+        for (const auto& [name, times] : failing->items()) {
+            if (times.is_null())
+                config.failing_calls[name] = std::nullopt;
+            else if (times.is_number_integer() && times.get<long long>() >= 0 && times.get<long long>() <= int_max)
+                config.failing_calls[name] = static_cast<int>(times.get<long long>());
+            else
+                throw bad_project{"\"failing_calls\" values must be a count or null"};
+        }
+    }
+}
+
+void read_project(const json& p, host_config& config)
+{
+    if (p.is_null()) {
+        config.has_project = false;
+        return;
+    }
+    if (!p.is_object())
+        throw bad_project{"\"project\" must be an object or null"};
+    config.has_project = true;
+    config.project_name = read_string(p, "name", config.project_name);
+    config.bits_per_channel = read_int(p, "bits_per_channel", config.bits_per_channel, 8, 32);
+    if (config.bits_per_channel != 8 && config.bits_per_channel != 16 && config.bits_per_channel != 32)
+        throw bad_project{"\"bits_per_channel\" must be 8, 16 or 32"};
+}
+
+}  // namespace
+
+std::optional<host_config> parse_project(std::string_view json_text, std::string& error)
+{
+    if (json_text.size() > max_project_bytes) {
+        error = "project file too large";
+        return std::nullopt;
+    }
+    json doc = json::parse(json_text.begin(), json_text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        error = "project file is not valid JSON";
+        return std::nullopt;
+    }
+    try {
+        if (!doc.is_object())
+            throw bad_project{"project file must hold one object"};
+        const json* version = member(doc, "aesim_project");
+        if (!version || !version->is_number_integer() || version->get<long long>() != 1)
+            throw bad_project{"project file lacks \"aesim_project\": 1"};
+        host_config config;
+        if (const json* h = member(doc, "host"))
+            read_host(*h, config);
+        if (const json* p = member(doc, "project"))
+            read_project(*p, config);
+        return config;
+    } catch (const bad_project& bad) {
+        error = bad.message;
+    } catch (const json::exception& e) {
+        error = e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<host_config> read_project_file(const std::wstring& path, std::string& error)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) {
+        error = "cannot open the project file";
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_project_bytes) {
+            error = "project file too large";
+            return std::nullopt;
+        }
+    }
+    return parse_project(text, error);
+}
+
+}  // namespace aesim

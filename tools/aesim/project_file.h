@@ -1,0 +1,33 @@
+#pragma once
+// The simulated host's project file: JSON, one object.
+//
+//   {
+//     "aesim_project": 1,                  format version; readers refuse any other
+//     "host": {
+//       "major_version": 115, "minor_version": 0,
+//       "plugin_id": 1,
+//       "suppress_interactive_ui": false,
+//       "failing_calls": { "AEGP_GetMainHWND": 1, "AEGP Layer Suite 14": null }
+//                                           function or "suite version" -> how many times it
+//                                           answers an error (null: every time)
+//     },
+//     "project": { "name": "Demo.aep", "bits_per_channel": 8 }     or null: no project open
+//   }
+//
+// Every member is optional and takes the host_config default. Members a reader does not know
+// are ignored, so later versions of aesim add members without breaking older files; a change
+// that old readers would misread bumps "aesim_project".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/aesim/host.h"
+
+namespace aesim {
+
+// nullopt with error set for malformed JSON, a wrong type or value, or another format version.
+std::optional<host_config> parse_project(std::string_view json_text, std::string& error);
+std::optional<host_config> read_project_file(const std::wstring& path, std::string& error);
+
+}  // namespace aesim

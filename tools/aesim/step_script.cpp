@@ -1,0 +1,169 @@
+#include "tools/aesim/step_script.h"
+
+#include <windows.h>
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace aesim {
+
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::vector<std::string> words(std::string_view line)
+{
+    std::vector<std::string> out;
+    std::istringstream in{std::string(line)};
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+std::optional<int> key_from_name(std::string_view raw)
+{
+    const std::string name = lower(raw);
+    struct named {
+        const char* name;
+        int vk;
+    };
+    static const named table[] = {
+        {"ctrl", VK_LCONTROL}, {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL},
+        {"shift", VK_LSHIFT},  {"lshift", VK_LSHIFT},  {"rshift", VK_RSHIFT},
+        {"alt", VK_LMENU},     {"lalt", VK_LMENU},     {"ralt", VK_RMENU},
+        {"win", VK_LWIN},      {"lwin", VK_LWIN},      {"rwin", VK_RWIN},
+        {"space", VK_SPACE},   {"tab", VK_TAB},        {"enter", VK_RETURN},
+        {"escape", VK_ESCAPE},
+    };
+    for (const named& n : table) {
+        if (name == n.name)
+            return n.vk;
+    }
+    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+        return std::toupper(static_cast<unsigned char>(name[0]));
+    if (name.size() >= 2 && name[0] == 'f') {
+        int n = 0;
+        auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        if (ec == std::errc() && p == name.data() + name.size() && n >= 1 && n <= 12)
+            return VK_F1 + n - 1;
+    }
+    if (name.size() > 2 && name[0] == '0' && name[1] == 'x') {
+        int vk = 0;
+        auto [p, ec] = std::from_chars(name.data() + 2, name.data() + name.size(), vk, 16);
+        if (ec == std::errc() && p == name.data() + name.size() && vk > 0 && vk < 256)
+            return vk;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<step>> parse_steps(std::string_view script, std::string& error)
+{
+    std::vector<step> steps;
+    std::size_t pos = 0;
+    int line_no = 0;
+    while (pos < script.size()) {
+        std::size_t end = script.find('\n', pos);
+        std::string_view line = script.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? script.size() : end + 1;
+        ++line_no;
+        if (auto hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        std::vector<std::string> w = words(line);
+        if (w.empty())
+            continue;
+        const std::string verb = lower(w[0]);
+        step s{};
+        for (std::size_t i = 0; i < w.size(); ++i)
+            s.text += (i ? " " : "") + w[i];
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(line_no) + ": " + why;
+            return std::nullopt;
+        };
+        if (verb == "idle") {
+            s.what = step::kind::idle;
+            if (w.size() > 2)
+                return fail("idle takes one count");
+            if (w.size() == 2) {
+                auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s.count);
+                if (ec != std::errc() || p != w[1].data() + w[1].size() || s.count < 1 || s.count > 100000)
+                    return fail("idle count must be 1 to 100000");
+            }
+        } else if (verb == "keys") {
+            s.what = step::kind::keys;
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                auto vk = key_from_name(w[i]);
+                if (!vk)
+                    return fail("unknown key \"" + w[i] + "\"");
+                s.keys.push_back(*vk);
+            }
+        } else if (verb == "foreground") {
+            s.what = step::kind::foreground;
+            if (w.size() != 2)
+                return fail("foreground takes one window");
+            const std::string which = lower(w[1]);
+            if (which == "main")
+                s.window = window_role::main;
+            else if (which == "tool")
+                s.window = window_role::tool;
+            else if (which == "other")
+                s.window = window_role::other;
+            else
+                return fail("foreground window must be main, tool or other");
+        } else if (verb == "quit") {
+            s.what = step::kind::quit;
+            if (w.size() != 1)
+                return fail("quit takes no argument");
+        } else {
+            return fail("unknown step \"" + w[0] + "\"");
+        }
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+void write_records(const host& h, std::size_t from, std::ostream& transcript)
+{
+    const auto& log = h.log();
+    std::size_t i = from;
+    while (i < log.size()) {
+        const std::string line = log[i].to_string();
+        std::size_t run = 1;
+        while (i + run < log.size() && log[i + run].to_string() == line)
+            ++run;
+        transcript << "  " << line;
+        if (run > 1)
+            transcript << "  (x" << run << ")";
+        transcript << '\n';
+        i += run;
+    }
+}
+
+void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript)
+{
+    for (const step& s : steps) {
+        transcript << "> " << s.text << '\n';
+        const std::size_t from = h.log().size();
+        switch (s.what) {
+        case step::kind::idle: h.idle(s.count); break;
+        case step::kind::keys: h.set_keys(s.keys); break;
+        case step::kind::foreground:
+            if (!h.set_foreground(s.window))
+                h.record("host", "foreground", "-> the system refused");
+            break;
+        case step::kind::quit: h.quit(); break;
+        }
+        write_records(h, from, transcript);
+    }
+}
+
+}  // namespace aesim

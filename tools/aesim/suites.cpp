@@ -1,0 +1,311 @@
+// The suite tables the simulated host serves. Functions the current tests need answer like the
+// real host; the rest are present (so a suite is complete at its version), record their call
+// and answer an error until a test needs them.
+
+#include <cstring>
+#include <string>
+
+#include "tools/aesim/host.h"
+#include "tools/aesim/suites.h"
+
+namespace aesim {
+
+namespace {
+
+template <std::size_t N>
+struct fixed_name {
+    constexpr fixed_name(const char (&text)[N])  // NOLINT(google-explicit-constructor)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            value[i] = text[i];
+    }
+    char value[N] = {};
+};
+
+template <typename Function, fixed_name Name>
+struct not_simulated;
+
+template <typename... Args, fixed_name Name>
+struct not_simulated<AE_Err(AE_CALL*)(Args...), Name> {
+    static AE_Err AE_CALL call(Args...)
+    {
+        if (host* h = host::current())
+            h->record("call", Name.value, "-> not simulated");
+        return AE_Err_GENERIC;
+    }
+};
+
+#define AESIM_STUB(table, function) \
+    table.function = &not_simulated<decltype(table.function), #function>::call
+
+// Records the call and answers the configured error, if any. Returns the host when the
+// function should go on.
+host* begin_call(const char* name, const std::string& detail = {})
+{
+    host* h = host::current();
+    if (!h)
+        return nullptr;
+    if (h->should_fail(name)) {
+        h->record("call", name, detail.empty() ? "-> error (configured)" : detail + " -> error (configured)");
+        return nullptr;
+    }
+    h->record("call", name, detail);
+    return h;
+}
+
+void copy_name(const std::string& text, AE_char* out)
+{
+    std::size_t n = text.size() < AEGP_MAX_NAME_SIZE - 1 ? text.size() : AEGP_MAX_NAME_SIZE - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+// -- basic suite
+AE_Err AE_CALL acquire_suite(const char* name, int32_t version, const void** suite)
+{
+    host* h = host::current();
+    return h ? h->acquire(name, version, suite) : AE_Err_GENERIC;
+}
+
+AE_Err AE_CALL release_suite(const char* name, int32_t version)
+{
+    host* h = host::current();
+    return h ? h->release(name, version) : AE_Err_GENERIC;
+}
+
+// -- utility
+AE_Err AE_CALL get_suppress_interactive_ui(AE_Boolean* suppressed)
+{
+    if (!suppressed)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetSuppressInteractiveUI");
+    if (!h)
+        return AE_Err_GENERIC;
+    *suppressed = h->config().suppress_interactive_ui ? 1 : 0;
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL get_main_hwnd(void** main_window)
+{
+    if (!main_window)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetMainHWND");
+    if (!h)
+        return AE_Err_GENERIC;
+    *main_window = h->window(window_role::main);
+    return AE_Err_NONE;
+}
+
+// -- register
+AE_Err AE_CALL register_idle_hook(AEGP_PluginID id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon)
+{
+    host* h = begin_call("AEGP_RegisterIdleHook", "plug-in " + std::to_string(id) +
+                                                      (refcon ? ", reference set" : ", reference 0"));
+    return h ? h->register_idle(id, hook, refcon) : AE_Err_GENERIC;
+}
+
+AE_Err AE_CALL register_death_hook(AEGP_PluginID id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon)
+{
+    host* h = begin_call("AEGP_RegisterDeathHook", "plug-in " + std::to_string(id) +
+                                                       (refcon ? ", reference set" : ", reference 0"));
+    return h ? h->register_death(id, hook, refcon) : AE_Err_GENERIC;
+}
+
+// -- project
+AE_Err AE_CALL get_project_by_index(AE_long index, AEGP_ProjectH* project)
+{
+    if (!project)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetProjectByIndex", "index " + std::to_string(index));
+    if (!h)
+        return AE_Err_GENERIC;
+    AEGP_ProjectH handle = index == 0 ? h->project_handle() : nullptr;
+    if (!handle)
+        return AE_Err_NOT_FOUND;
+    *project = handle;
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL get_project_name(AEGP_ProjectH project, AE_char name[AEGP_MAX_NAME_SIZE])
+{
+    if (!name)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetProjectName");
+    if (!h)
+        return AE_Err_GENERIC;
+    if (!project || project != h->project_handle())
+        return AE_Err_STRUCT;
+    copy_name(h->config().project_name, name);
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL get_project_bit_depth(AEGP_ProjectH project, AEGP_ProjBitDepth* depth)
+{
+    if (!depth)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetProjectBitDepth");
+    if (!h)
+        return AE_Err_GENERIC;
+    if (!project || project != h->project_handle())
+        return AE_Err_STRUCT;
+    const int bits = h->config().bits_per_channel;
+    *depth = bits == 32 ? AEGP_ProjBitDepth_32 : bits == 16 ? AEGP_ProjBitDepth_16 : AEGP_ProjBitDepth_8;
+    return AE_Err_NONE;
+}
+
+struct tables {
+    AE_BasicSuite basic{};
+    AEGP_UtilitySuite10 utility10{};
+    AEGP_UtilitySuite11 utility11{};
+    AEGP_RegisterSuite6 register6{};
+    AEGP_ProjSuite8 proj8{};
+    AEGP_LayerSuite5 layer5{};
+    AEGP_LayerSuite11 layer11{};
+    AEGP_LayerSuite14 layer14{};
+    AEGP_ItemSuite10 item10{};
+    AEGP_ItemSuite13 item13{};
+    AEGP_CompSuite9 comp9{};
+    AEGP_CompSuite15 comp15{};
+    AEGP_EffectSuite2 effect2{};
+    AEGP_EffectSuite3 effect3{};
+    AEGP_MemorySuite1 memory1{};
+    AEGP_RenderOptionsSuite3 render_options3{};
+    AEGP_RenderSuite3 render3{};
+    AEGP_WorldSuite3 world3{};
+    PF_ColorSettingsSuite3 color3{};
+
+    tables()
+    {
+        basic.AcquireSuite = &acquire_suite;
+        basic.ReleaseSuite = &release_suite;
+
+        AESIM_STUB(utility10, AEGP_ExecuteScript);
+        utility11.AEGP_GetSuppressInteractiveUI = &get_suppress_interactive_ui;
+        utility11.AEGP_GetMainHWND = &get_main_hwnd;
+
+        register6.AEGP_RegisterIdleHook = &register_idle_hook;
+        register6.AEGP_RegisterDeathHook = &register_death_hook;
+
+        proj8.AEGP_GetProjectByIndex = &get_project_by_index;
+        proj8.AEGP_GetProjectName = &get_project_name;
+        proj8.AEGP_GetProjectBitDepth = &get_project_bit_depth;
+
+        AESIM_STUB(layer5, AEGP_GetLayerName);
+        AESIM_STUB(layer11, AEGP_GetLayerSourceItem);
+        AESIM_STUB(layer11, AEGP_GetLayerParentComp);
+        AESIM_STUB(layer11, AEGP_GetLayerCurrentTime);
+        AESIM_STUB(layer14, AEGP_GetActiveLayer);
+        AESIM_STUB(layer14, AEGP_GetLayerObjectType);
+
+        AESIM_STUB(item10, AEGP_GetActiveItem);
+        AESIM_STUB(item10, AEGP_GetItemType);
+        AESIM_STUB(item10, AEGP_GetItemName);
+        AESIM_STUB(item10, AEGP_GetItemCurrentTime);
+        AESIM_STUB(item13, AEGP_GetItemMRUView);
+        AESIM_STUB(item13, AEGP_GetItemPixelAspectRatio);
+
+        AESIM_STUB(comp9, AEGP_GetCompFromItem);
+        AESIM_STUB(comp15, AEGP_GetItemFromComp);
+
+        AESIM_STUB(effect2, AEGP_GetLayerNumEffects);
+        AESIM_STUB(effect3, AEGP_GetNumInstalledEffects);
+        AESIM_STUB(effect3, AEGP_GetNextInstalledEffect);
+        AESIM_STUB(effect3, AEGP_GetEffectName);
+        AESIM_STUB(effect3, AEGP_GetEffectCategory);
+        AESIM_STUB(effect3, AEGP_ApplyEffect);
+        AESIM_STUB(effect3, AEGP_DisposeEffect);
+
+        AESIM_STUB(memory1, AEGP_NewMemHandle);
+        AESIM_STUB(memory1, AEGP_LockMemHandle);
+        AESIM_STUB(memory1, AEGP_UnlockMemHandle);
+        AESIM_STUB(memory1, AEGP_FreeMemHandle);
+
+        AESIM_STUB(render_options3, AEGP_NewFromItem);
+        AESIM_STUB(render_options3, AEGP_SetTime);
+        AESIM_STUB(render_options3, AEGP_SetWorldType);
+        AESIM_STUB(render_options3, AEGP_SetDownsampleFactor);
+        AESIM_STUB(render_options3, AEGP_Dispose);
+
+        AESIM_STUB(render3, AEGP_RenderAndCheckoutFrame);
+        AESIM_STUB(render3, AEGP_GetReceiptWorld);
+        AESIM_STUB(render3, AEGP_CheckinFrame);
+
+        AESIM_STUB(world3, AEGP_FillOutPFEffectWorld);
+        AESIM_STUB(world3, AEGP_New);
+        AESIM_STUB(world3, AEGP_Dispose);
+        AESIM_STUB(world3, AEGP_GetRowBytes);
+        AESIM_STUB(world3, AEGP_GetBaseAddr8);
+        AESIM_STUB(world3, AEGP_GetBaseAddr16);
+        AESIM_STUB(world3, AEGP_GetBaseAddr32);
+
+        AESIM_STUB(color3, PF_ViewHasColorTransform);
+        AESIM_STUB(color3, PF_NewWorkingSpaceProfile);
+        AESIM_STUB(color3, PF_ConvertWorkingToView);
+        AESIM_STUB(color3, PF_DisposeProfile);
+    }
+};
+
+const tables& all_tables()
+{
+    static const tables t;
+    return t;
+}
+
+}  // namespace
+
+const AE_BasicSuite* basic_suite_table()
+{
+    return &all_tables().basic;
+}
+
+const void* find_suite(const char* name, int32_t version)
+{
+    const tables& t = all_tables();
+    struct entry {
+        const char* name;
+        int32_t version;
+        const void* table;
+    };
+    const entry entries[] = {
+        {kAEGPUtilitySuite, 10, &t.utility10},
+        {kAEGPUtilitySuite, 11, &t.utility11},
+        {kAEGPRegisterSuite, 6, &t.register6},
+        {kAEGPProjSuite, 8, &t.proj8},
+        {kAEGPLayerSuite, 5, &t.layer5},
+        {kAEGPLayerSuite, 11, &t.layer11},
+        {kAEGPLayerSuite, 14, &t.layer14},
+        {kAEGPItemSuite, 10, &t.item10},
+        {kAEGPItemSuite, 13, &t.item13},
+        {kAEGPCompSuite, 9, &t.comp9},
+        {kAEGPCompSuite, 15, &t.comp15},
+        {kAEGPEffectSuite, 2, &t.effect2},
+        {kAEGPEffectSuite, 3, &t.effect3},
+        {kAEGPMemorySuite, 1, &t.memory1},
+        {kAEGPRenderOptionsSuite, 3, &t.render_options3},
+        {kAEGPRenderSuite, 3, &t.render3},
+        {kAEGPWorldSuite, 3, &t.world3},
+        {kPFColorSettingsSuite, 3, &t.color3},
+    };
+    if (!name)
+        return nullptr;
+    for (const entry& e : entries) {
+        if (e.version == version && std::strcmp(e.name, name) == 0)
+            return e.table;
+    }
+    return nullptr;
+}
+
+const std::vector<std::string>& served_suites()
+{
+    static const std::vector<std::string> names = {
+        "AEGP Utility Suite 10", "AEGP Utility Suite 11", "AEGP Register Suite 6",
+        "AEGP Proj Suite 8", "AEGP Layer Suite 5", "AEGP Layer Suite 11", "AEGP Layer Suite 14",
+        "AEGP Item Suite 10", "AEGP Item Suite 13", "AEGP Comp Suite 9", "AEGP Comp Suite 15",
+        "AEGP Effect Suite 2", "AEGP Effect Suite 3", "AEGP Memory Suite 1",
+        "AEGP Render Options Suite 3", "AEGP Render Suite 3", "AEGP World Suite 3",
+        "PF Color Settings Suite 3",
+    };
+    return names;
+}
+
+}  // namespace aesim

@@ -1,0 +1,299 @@
+// The plug-in library loaded through the simulated host: the version gate, hook registration,
+// shortcut polling, error boxes and suite balance, all observed in the host's call log.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plugin/host/es_extension.h"
+#include "tools/aesim/host.h"
+
+namespace {
+
+using aesim::window_role;
+
+std::wstring plugin_path()
+{
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
+}
+
+// The plug-in's own diagnostics lines, as it writes them to the debug output.
+std::size_t count_trace(const aesim::host& h, const std::string& line)
+{
+    const auto t = h.traces();
+    return static_cast<std::size_t>(std::count(t.begin(), t.end(), "Quorix: " + line));
+}
+
+std::string dump(const aesim::host& h)
+{
+    std::string out;
+    for (const auto& r : h.log())
+        out += r.to_string() + "\n";
+    return out;
+}
+
+// Loads the plug-in; at the end checks that it left no suite acquired and released none twice.
+class PluginSession : public ::testing::Test {
+protected:
+    void start(aesim::host_config config = {})
+    {
+        host_ = std::make_unique<aesim::host>(std::move(config));
+        ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
+    }
+    void TearDown() override
+    {
+        if (!host_)
+            return;
+        host_->quit();
+        EXPECT_TRUE(host_->unreleased().empty()) << dump(*host_);
+        for (const auto& r : host_->log())
+            EXPECT_NE(r.detail, "-> not acquired") << r.to_string();
+        host_.reset();
+    }
+    aesim::host& h() { return *host_; }
+
+    std::unique_ptr<aesim::host> host_;
+};
+
+// -- version gate -----------------------------------------------------------------------------
+
+TEST_F(PluginSession, VersionGateMapsHostVersions)
+{
+    const struct {
+        int major, minor, index;
+    } cases[] = {
+        {115, 0, 0}, {114, 2, 1}, {113, 4, 3}, {113, 5, 2}, {113, 9, 2}, {112, 0, 4}, {116, 0, 7}, {18, 0, 7},
+    };
+    for (const auto& c : cases) {
+        aesim::host_config config;
+        config.major_version = c.major;
+        config.minor_version = c.minor;
+        start(config);
+        EXPECT_EQ(count_trace(h(), "host version index " + std::to_string(c.index)), 1u)
+            << c.major << "." << c.minor << "\n" << dump(h());
+        EXPECT_EQ(h().idle_hook_count(), 1);
+        TearDown();
+    }
+}
+
+TEST_F(PluginSession, OldestHostsLeaveThePluginInert)
+{
+    for (int major : {111, 17}) {
+        aesim::host_config config;
+        config.major_version = major;
+        start(config);
+        EXPECT_EQ(h().count("acquire", "AEGP Register Suite 6"), 0u) << major;
+        EXPECT_EQ(h().count("acquire", "AEGP Utility Suite 11"), 0u) << major;
+        EXPECT_TRUE(h().traces().empty()) << dump(h());
+        EXPECT_EQ(h().idle_hook_count(), 0);
+        EXPECT_EQ(h().death_hook_count(), 0);
+        TearDown();
+    }
+}
+
+TEST_F(PluginSession, SuppressedInterfaceRegistersNothing)
+{
+    aesim::host_config config;
+    config.suppress_interactive_ui = true;
+    start(config);
+    EXPECT_EQ(h().count("call", "AEGP_GetSuppressInteractiveUI"), 1u);
+    EXPECT_EQ(h().count("acquire", "AEGP Register Suite 6"), 0u);
+    EXPECT_EQ(h().idle_hook_count(), 0);
+    EXPECT_EQ(h().death_hook_count(), 0);
+    h().idle(3);
+    EXPECT_EQ(h().count("hook", "idle"), 0u);
+}
+
+// -- hooks --------------------------------------------------------------------------------------
+
+TEST_F(PluginSession, RegistersIdleThenDeathHookAndNothingElse)
+{
+    aesim::host_config config;
+    config.plugin_id = 42;
+    start(config);
+    std::vector<std::string> calls;
+    for (const auto& r : h().log()) {
+        if (r.kind == "call")
+            calls.push_back(r.name + " " + r.detail);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"AEGP_GetSuppressInteractiveUI ",
+                                               "AEGP_RegisterIdleHook plug-in 42, reference 0",
+                                               "AEGP_RegisterDeathHook plug-in 42, reference 0"}));
+    EXPECT_EQ(h().idle_hook_count(), 1);
+    EXPECT_EQ(h().death_hook_count(), 1);
+}
+
+TEST_F(PluginSession, FirstIdleSetsUpOnceAndQuitCallsDeathBeforeUnload)
+{
+    start();
+    h().idle(4);
+    EXPECT_EQ(h().count("hook", "idle"), 4u);
+    EXPECT_EQ(count_trace(h(), "set-up done"), 1u) << dump(h());
+    const std::size_t before = h().log().size();
+    h().quit();
+    std::vector<std::string> tail;
+    for (std::size_t i = before; i < h().log().size(); ++i)
+        tail.push_back(h().log()[i].to_string());
+    ASSERT_GE(tail.size(), 4u) << dump(h());
+    EXPECT_EQ(tail.front(), aesim::call_record({"hook", "death", ""}).to_string());
+    EXPECT_EQ(tail.back(), aesim::call_record({"host", "unload", ""}).to_string());
+    EXPECT_EQ(count_trace(h(), "shut down"), 1u);
+}
+
+// -- shortcut polling ---------------------------------------------------------------------------
+
+struct key_step {
+    std::vector<int> keys;
+};
+
+struct shortcut_case {
+    const char* name;
+    window_role foreground;
+    std::vector<key_step> steps;  // each: set exactly these keys, then one idle tick
+    std::size_t opened;           // perform_action(0) calls expected
+};
+
+TEST_F(PluginSession, ShortcutPollingCases)
+{
+    const int ctrl = VK_LCONTROL, shift = VK_LSHIFT, space = VK_SPACE;
+    const shortcut_case cases[] = {
+        {"Ctrl+Space", window_role::main, {{{ctrl, space}}}, 1},
+        {"held down for many ticks fires once", window_role::main,
+         {{{ctrl, space}}, {{ctrl, space}}, {{ctrl, space}}}, 1},
+        {"right Ctrl counts", window_role::main, {{{VK_RCONTROL, space}}}, 1},
+        {"Ctrl+Shift+Space also fires", window_role::main, {{{ctrl, shift, space}}}, 1},
+        {"Shift+Space is another choice", window_role::main, {{{shift, space}}}, 0},
+        {"Space alone", window_role::main, {{{space}}}, 0},
+        {"holding Space then adding Ctrl", window_role::main, {{{space}}, {{ctrl, space}}}, 0},
+        {"then releasing and pressing Space again", window_role::main,
+         {{{space}}, {{ctrl, space}}, {{ctrl}}, {{ctrl, space}}}, 1},
+        {"press, release, press", window_role::main, {{{ctrl, space}}, {{}}, {{ctrl, space}}}, 2},
+        {"over a panel the main window owns", window_role::tool, {{{ctrl, space}}}, 1},
+        {"over a window the host does not own", window_role::other, {{{ctrl, space}}}, 0},
+    };
+    for (const auto& c : cases) {
+        start();
+        h().idle(1);  // first-time set-up
+        ASSERT_TRUE(h().set_foreground(c.foreground)) << c.name;
+        for (const auto& s : c.steps) {
+            h().set_keys(s.keys);
+            h().idle(1);
+        }
+        h().set_keys({});
+        h().idle(1);
+        EXPECT_EQ(count_trace(h(), "perform_action(0) -> -1"), c.opened) << c.name << "\n" << dump(h());
+        if (c.foreground == window_role::other)
+            EXPECT_EQ(count_trace(h(), "shortcut ignored: the host is not in the foreground"), 1u) << c.name;
+        EXPECT_TRUE(h().boxes().empty()) << c.name;
+        TearDown();
+    }
+}
+
+// -- failures -----------------------------------------------------------------------------------
+
+TEST_F(PluginSession, SetUpFailureIsShownOnceOverTheMainWindowAndRetried)
+{
+    aesim::host_config config;
+    config.failing_calls["AEGP_GetMainHWND"] = 1;  // refused once, during the set-up
+    start(config);
+    h().idle(1);
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    EXPECT_EQ(h().boxes()[0].title, "Quorix exception");
+    EXPECT_EQ(h().boxes()[0].text, "the host answered error 1 to AEGP_GetMainHWND");
+    EXPECT_EQ(h().boxes()[0].owner, h().window(window_role::main));
+    EXPECT_EQ(count_trace(h(), "set-up done"), 0u);
+    h().idle(2);
+    EXPECT_EQ(count_trace(h(), "set-up done"), 1u);
+    EXPECT_EQ(h().boxes().size(), 1u);
+}
+
+TEST_F(PluginSession, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
+{
+    start();
+    h().set_failing("AEGP_GetMainHWND", std::nullopt);
+    h().idle(5);
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    EXPECT_EQ(h().boxes()[0].owner, nullptr);  // the host cannot name its main window
+    EXPECT_EQ(count_trace(h(), "set-up failed again: the host answered error 1 to AEGP_GetMainHWND"), 4u);
+
+    // A different failure is news: shown once more.
+    h().clear_failing("AEGP_GetMainHWND");
+    h().set_failing("AEGP Utility Suite 11", std::nullopt);
+    h().idle(3);
+    ASSERT_EQ(h().boxes().size(), 2u) << dump(h());
+    EXPECT_EQ(h().boxes()[1].text, "the host answered error 6 to AEGP Utility Suite");
+
+    h().clear_failing("AEGP Utility Suite 11");
+    h().idle(2);
+    EXPECT_EQ(count_trace(h(), "set-up done"), 1u);
+    EXPECT_EQ(h().boxes().size(), 2u);
+}
+
+TEST_F(PluginSession, EntryPointFailureIsShownAndLeavesThePluginInert)
+{
+    aesim::host_config config;
+    config.failing_calls["AEGP_GetSuppressInteractiveUI"] = std::nullopt;
+    start(config);
+    EXPECT_EQ(h().log()[h().log().size() - 1].to_string(), aesim::call_record({"hook", "entry", "-> 0"}).to_string());
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    EXPECT_EQ(h().boxes()[0].text, "the host answered error 1 to AEGP_GetSuppressInteractiveUI");
+    EXPECT_EQ(h().boxes()[0].owner, h().window(window_role::main));
+    EXPECT_EQ(h().idle_hook_count(), 0);
+}
+
+TEST_F(PluginSession, MissingRegisterSuiteIsReportedNotCrashed)
+{
+    aesim::host_config config;
+    config.failing_calls["AEGP Register Suite 6"] = std::nullopt;
+    start(config);
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    EXPECT_EQ(h().boxes()[0].text, "the host answered error 6 to AEGP Register Suite");
+    EXPECT_EQ(h().idle_hook_count(), 0);
+}
+
+// -- script exports -----------------------------------------------------------------------------
+
+TEST_F(PluginSession, ScriptExportsAnswerWithoutThrowing)
+{
+    start();
+    h().idle(1);
+    HMODULE module = LoadLibraryW(plugin_path().c_str());  // the same, already loaded library
+    ASSERT_NE(module, nullptr);
+    auto init = reinterpret_cast<ES_InitializeFunc>(reinterpret_cast<void*>(GetProcAddress(module, "ESInitialize")));
+    auto version = reinterpret_cast<ES_GetVersionFunc>(reinterpret_cast<void*>(GetProcAddress(module, "ESGetVersion")));
+    auto terminate = reinterpret_cast<ES_TerminateFunc>(reinterpret_cast<void*>(GetProcAddress(module, "ESTerminate")));
+    auto free_mem = reinterpret_cast<ES_FreeMemFunc>(reinterpret_cast<void*>(GetProcAddress(module, "ESFreeMem")));
+    auto execute = reinterpret_cast<ES_ScriptFunc>(reinterpret_cast<void*>(GetProcAddress(module, "execute")));
+    ASSERT_TRUE(init && version && terminate && free_mem && execute);
+    EXPECT_STREQ(init(nullptr, 0), "execute");
+    EXPECT_EQ(version(), 1);
+
+    ES_TaggedData result{};
+    result.type = 77;
+    EXPECT_EQ(execute(nullptr, 0, &result), ES_ERR_BAD_ARGUMENT);
+    ES_TaggedData number{};
+    number.type = ES_TYPE_DOUBLE;
+    number.data.number = 1.0;
+    EXPECT_EQ(execute(&number, 1, &result), ES_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(result.type, 77);  // left alone
+
+    char word[] = "Screenshot";
+    ES_TaggedData command{};
+    command.type = ES_TYPE_STRING;
+    command.data.string = word;
+    EXPECT_EQ(execute(&command, 1, &result), ES_ERR_OK);
+    EXPECT_EQ(result.type, ES_TYPE_INTEGER);
+    EXPECT_EQ(result.data.integer, -1);
+    terminate();
+    free_mem(nullptr);
+    FreeLibrary(module);
+}
+
+}  // namespace
