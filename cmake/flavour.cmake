@@ -22,6 +22,9 @@ endfunction()
 if(QX_WINDOWS)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  # The crash translator turns a hardware fault into a C++ exception thrown from the faulting
+  # instruction; every frame it unwinds through must have been built to allow that.
+  add_compile_options(-fnon-call-exceptions)
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
   set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
   set(CMAKE_MODULE_LINKER_FLAGS "${CMAKE_MODULE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
@@ -58,9 +61,11 @@ function(qx_set_test_properties)
   math(EXPR n "${n} + 1")
   set_property(GLOBAL PROPERTY QX_TEST_PROPERTY_FILES ${n})
   set(file ${CMAKE_CURRENT_BINARY_DIR}/qx_test_properties_${n}.cmake)
+  # if(TEST) is always false when CTest reads this file; set_tests_properties on a name
+  # it does not know is ignored there, which is what a renamed test needs.
   set(text "")
   foreach(t IN LISTS P_TESTS)
-    string(APPEND text "if(TEST \"${t}\")\n  set_tests_properties(\"${t}\" PROPERTIES ${P_PROPERTIES})\nendif()\n")
+    string(APPEND text "set_tests_properties(\"${t}\" PROPERTIES ${P_PROPERTIES})\n")
   endforeach()
   file(WRITE ${file} "${text}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})

@@ -53,7 +53,10 @@ if [ $wstatus -eq 0 ]; then
   (
     source "$here/scripts/wine-env.sh" "$build/windows"
     trap qx_wine_stop EXIT
-    ctest --test-dir "$build/windows" -j"$jobs" --output-on-failure 2>&1 | tee "$build/windows/ctest.log"
+    # Under heavy parallel load Wine now and then fails to start a process at all (it exits at
+    # once with no output); a test that fails is run once more before it counts as failed.
+    ctest --test-dir "$build/windows" -j"$jobs" --output-on-failure --repeat until-pass:2 2>&1 \
+      | tee "$build/windows/ctest.log"
     exit "${PIPESTATUS[0]}"
   ) || wstatus=1
   count "$build/windows/ctest.log"

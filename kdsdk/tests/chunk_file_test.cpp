@@ -281,3 +281,28 @@ TEST(ChunkFile, MeasureModeCountsWithoutTouchingTheDisk) {
     EXPECT_EQ(f.size(), 8u + 11u + 12u);
     EXPECT_TRUE(tree(dir.root()).empty());
 }
+
+TEST(ChunkFile, SaveThatCannotReplaceTheTargetLeavesNoTrace) {
+    scratch_folder dir;
+    write_bytes(dir.folder("effects_settings") / "inside", text_bytes("kept"));
+    {
+        chunk_file f(dir.path("effects_settings"), chunk_file::write_mode);
+        int v = 1;
+        EXPECT_TRUE(f.value(1, v));
+    }
+    EXPECT_EQ(tree(dir.root()), (std::vector<std::string>{"effects_settings/", "effects_settings/inside"}));
+}
+
+TEST(ChunkFile, EverySaveReplacesThePreviousOne) {
+    scratch_folder dir;
+    for (int round = 1; round <= 3; ++round) {
+        {
+            chunk_file f(dir.path("effects_settings"), chunk_file::write_mode);
+            EXPECT_TRUE(f.value(1, round));
+        }
+        chunk_file f(dir.path("effects_settings"), chunk_file::read_mode);
+        int v = 0;
+        EXPECT_TRUE(f.value(1, v));
+        EXPECT_EQ(v, round);
+    }
+}

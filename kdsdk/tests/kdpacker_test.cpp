@@ -333,6 +333,8 @@ TEST(Kdpacker, MissingInputsAnswerTen) {
     dir.folder("src");
     write_bytes(dir.at("src/a"), text_bytes("a"));
     EXPECT_EQ(packer::pack_files(dir.path("src"), dir.path("missing/out.qxs")), 10);
+    EXPECT_EQ(packer::pack_files(dir.path("src"), dir.path("dest")), 10) << "a folder is in the way";
+    EXPECT_EQ(tree(dir.root()), (std::vector<std::string>{"dest/", "src/", "src/a"}));
     EXPECT_EQ(packer::unpack_files(nullptr, 0, dir.path("dest")), 11);
 }
 

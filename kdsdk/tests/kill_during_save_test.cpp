@@ -56,6 +56,7 @@ outcome kill_repeatedly(const scratch_folder& dir, std::vector<std::string> args
     std::uniform_int_distribution<long long> pause(0, span.count());
 
     outcome result;
+    std::string log;  // pause in ms and what the target held, per round
     for (int round = 0; round < rounds; ++round) {
         std::filesystem::remove(ready);
         auto child = child_process::start_sibling("kdsdk_save_child", args);
@@ -70,14 +71,19 @@ outcome kill_repeatedly(const scratch_folder& dir, std::vector<std::string> args
             ADD_FAILURE() << "the helper never got ready";
             return result;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(gen)));
+        const long long pause_us = pause(gen);
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
         child->kill();
 
         const bytes now = read_bytes(dir.at(target_name));
+        log += ' ';
+        log += std::to_string(pause_us / 1000);
         if (now == old_bytes) {
             ++result.old_content;
+            log += "o";
         } else if (now == new_bytes) {
             ++result.new_content;
+            log += "n";
         } else {
             ADD_FAILURE() << "round " << round << ": the target holds " << now.size()
                           << " bytes that are neither version";
@@ -88,7 +94,7 @@ outcome kill_repeatedly(const scratch_folder& dir, std::vector<std::string> args
     std::cout << "kills: " << rounds << ", old content " << result.old_content << ", new content "
               << result.new_content << ", temporary files left by kills " << result.temporaries_left
               << ", one save " << std::chrono::duration_cast<std::chrono::microseconds>(one_save).count()
-              << " us\n";
+              << " us\n  pause ms and outcome (o old, n new):" << log << "\n";
     return result;
 }
 

@@ -325,7 +325,7 @@ void window::hide_tooltip() {
 
 void window::process_tooltip_timer() {
     if (hovered_ != tooltip_widget_) {
-        tooltip_elapsed_ = 0;
+        tooltip_ticks_ = 0;
         tooltip_widget_ = hovered_;
         hide_tooltip();
     } else if (hovered_) {
@@ -333,7 +333,7 @@ void window::process_tooltip_timer() {
         if (it != tooltips_.end()) {
             const std::vector<tooltip_entry>& entries = it->second;
             if (entries.empty()) {
-                tooltip_elapsed_ = 0;
+                tooltip_ticks_ = 0;
                 tooltip_region_ = {0, 0, 0, 0};
                 hide_tooltip();
             } else {
@@ -349,16 +349,16 @@ void window::process_tooltip_timer() {
                     }
                 }
                 if (!match) {
-                    tooltip_elapsed_ = 0;
+                    tooltip_ticks_ = 0;
                     tooltip_region_ = region_of(entries.back());
                     hide_tooltip();
                 } else if (!(region_of(*match) == tooltip_region_)) {
-                    tooltip_elapsed_ = 0;
+                    tooltip_ticks_ = 0;
                     tooltip_region_ = region_of(*match);
                     hide_tooltip();
-                } else if (tooltip_elapsed_ >= 6.0f) {
+                } else if (tooltip_ticks_ >= 60) {  // 6 s
                     hide_tooltip();
-                } else if (tooltip_elapsed_ > 0.75f && tooltip_ && !tooltip_->native().is_shown()) {
+                } else if (tooltip_ticks_ > 7 && tooltip_ && !tooltip_->native().is_shown()) {  // > 0.75 s
                     const _vec2<int> screen = mouse::get_position(nullptr);
                     // The tooltip keeps its own copies: the entry may go away while it shows.
                     const std::string title = match->title, text = match->text;
@@ -367,7 +367,7 @@ void window::process_tooltip_timer() {
             }
         }
     }
-    tooltip_elapsed_ += 0.1f;
+    ++tooltip_ticks_;
 }
 
 void window::forget_widget(widget* w) {

@@ -111,7 +111,8 @@ private:
     std::vector<widget*> widgets_;
     std::unique_ptr<ui::tooltip> tooltip_;
     std::unordered_map<widget*, std::vector<tooltip_entry>> tooltips_;
-    float tooltip_elapsed_ = 0;
+    // Elapsed tooltip time in ticks of 0.1 s, counted exactly.
+    int tooltip_ticks_ = 0;
     widget* tooltip_widget_ = nullptr;
     ivec4 tooltip_region_;
     int modal_result_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // One thing the palette can find and apply: an installed effect or an animation-preset file.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -8,8 +8,10 @@
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
 #include "plugin/core/crash_hook.h"
+#include "plugin/core/effect_catalogue.h"
 #include "plugin/core/fatal_error.h"
 #include "plugin/core/host_suite.h"
+#include "plugin/palette/settings_folders.h"
 
 namespace quorix {
 
@@ -131,13 +133,99 @@ void EffectsPopup::first_time_setup()
     // leaves nothing half-made and the next idle call starts the whole set-up again.
     native_window main = get_main_window(basic_);
 
-    const kdsdk::file_path local = kdsdk::get_local_data_path();
-    if (!local.empty())
-        kdsdk::make_dir(local.append("Keldane"));
+    const kdsdk::file_path user_folder = user_settings_folder();
+    if (!user_folder.empty())
+        kdsdk::make_dir(user_folder);
+
+    EffectsSettings settings;
+    const settings_file_choice choice = choose_settings_file(user_folder, common_settings_folder());
+    read_settings_file(choice.path, settings, choice.fallback);
+    debug_trace(choice.path.empty() ? "settings: no file, defaults kept"
+                : choice.fallback   ? "settings: read from the machine-wide file"
+                                    : "settings: read from the user's file");
+    kdsdk::make_dir(kdsdk::file_path(settings.capture_folder));
+
+    std::vector<EffectEntry> effects;
+    collect_effects(effects);
+    trace_catalogue(effects);
 
     main_window_ = main;
+    settings_ = std::move(settings);
+    effects_ = std::move(effects);
+    shortcut_.shortcut = settings_.shortcut;
+    shortcut_.custom_key = settings_.custom_key;
+    shortcut_.custom_ctrl = settings_.custom_ctrl;
+    shortcut_.custom_alt = settings_.custom_alt;
+    shortcut_.custom_shift = settings_.custom_shift;
+    shortcut_.custom_win = settings_.custom_win;
     setup_done_ = true;
     debug_trace("set-up done");
+}
+
+void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
+{
+    out.clear();
+    // Paths appended by a build that then fails would name entries nobody holds, and a set-up
+    // retried on every idle call would append them again each time.
+    const std::size_t kept_paths = preset_paths_.size();
+    try {
+        host_suite<AEGP_EffectSuite3> suite(basic_, kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
+        // The host's answers are taken as they come: a failed count lists no effect, a name
+        // or category that cannot be read contributes an empty text.
+        AE_long count = 0;
+        if (suite->AEGP_GetNumInstalledEffects)
+            suite->AEGP_GetNumInstalledEffects(&count);
+        if (count < 0)
+            count = 0;
+        out.reserve(static_cast<std::size_t>(count < 65536 ? count : 65536));
+        catalogue_builder builder(out, preset_paths_);
+
+        const kdsdk::file_path executable = host_executable_path();
+        builder.add_preset_folder(presets_folder_beside(executable));
+
+        AEGP_InstalledEffectKey key = 0;
+        for (AE_long i = 0; i < count; ++i) {
+            AEGP_InstalledEffectKey next = 0;
+            // Without a next key the walk cannot go on: the rest would repeat the first.
+            if (!suite->AEGP_GetNextInstalledEffect || suite->AEGP_GetNextInstalledEffect(key, &next) != AE_Err_NONE)
+                break;
+            key = next;
+            AE_char name[AEGP_MAX_NAME_SIZE] = {};
+            AE_char category[AEGP_MAX_NAME_SIZE] = {};
+            if (suite->AEGP_GetEffectName)
+                suite->AEGP_GetEffectName(key, name);
+            if (suite->AEGP_GetEffectCategory)
+                suite->AEGP_GetEffectCategory(key, category);
+            name[AEGP_MAX_NAME_SIZE - 1] = 0;
+            category[AEGP_MAX_NAME_SIZE - 1] = 0;
+            builder.add_installed_effect(key, name, category);
+        }
+
+        const kdsdk::file_path user_presets =
+            user_presets_folder(kdsdk::get_documents_path(), version_index_, executable);
+        if (!kdsdk::get_documents_path().empty())
+            builder.add_preset_folder(user_presets);
+    } catch (...) {
+        preset_paths_.resize(kept_paths);
+        out.clear();
+        throw;
+    }
+}
+
+void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) const
+{
+    std::size_t presets = 0;
+    for (const EffectEntry& e : effects)
+        presets += e.applies_as_preset() ? 1 : 0;
+    using count = unsigned long long;  // the host's C runtime may not know %zu
+    debug_trace(kdsdk::format("catalogue: %llu entries, %llu preset files, %llu preset paths kept",
+                              count{effects.size()}, count{presets}, count{preset_paths_.size()}));
+    constexpr std::size_t shown = 5;
+    for (std::size_t i = 0; i < effects.size() && i < shown; ++i) {
+        const EffectEntry& e = effects[i];
+        debug_trace(kdsdk::format("catalogue entry %llu: key %d, \"%s\" in \"%s\"", count{i},
+                                  static_cast<int>(e.key), e.name.c_str(), e.category.c_str()));
+    }
 }
 
 bool EffectsPopup::palette_shown() const

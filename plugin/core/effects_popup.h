@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "plugin/core/effect_entry.h"
 #include "plugin/core/shortcut.h"
 #include "plugin/core/system.h"
 #include "plugin/host/ae_suites.h"
+#include "plugin/palette/effects_settings.h"
 
 namespace quorix {
-
-struct EffectEntry;
 
 class EffectsPopup {
 public:
@@ -36,7 +36,17 @@ public:
     // without doing anything while there is no palette.
     int perform_action(int code);
 
+    // Builds the catalogue: the host's presets, the installed effects, the user's presets.
+    // Appends the preset paths it finds to preset_paths() (which only grows, so earlier keys
+    // stay valid); a build that fails appends nothing. Throws when the host's suite is
+    // missing or, for an unknown host version, its installation names no version folder.
+    void collect_effects(std::vector<EffectEntry>& out);
+
     const AE_BasicSuite* basic() const { return basic_; }
+    const EffectsSettings& settings() const { return settings_; }
+    // The catalogue of the set-up (held here until the palette takes it).
+    const std::vector<EffectEntry>& effects() const { return effects_; }
+    const std::vector<std::string>& preset_paths() const { return preset_paths_; }
     int version_index() const { return version_index_; }
     bool hooks_registered() const { return hooks_registered_; }
     bool set_up() const { return setup_done_; }
@@ -45,6 +55,7 @@ private:
     void first_time_setup();
     void poll_shortcut();
     bool palette_shown() const;
+    void trace_catalogue(const std::vector<EffectEntry>& effects) const;
     void report_setup_failure(const std::exception* error);
 
     const AE_BasicSuite* basic_;
@@ -55,6 +66,8 @@ private:
     std::vector<std::string> preset_paths_;
     int version_index_;
     const EffectEntry* pending_ = nullptr;
+    EffectsSettings settings_;
+    std::vector<EffectEntry> effects_;
     PaletteShortcut shortcut_;
     AEGP_ProjectH project_ = nullptr;
 

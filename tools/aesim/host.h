@@ -30,7 +30,25 @@ struct host_config {
     bool has_project = true;
     std::string project_name = "Untitled Project.aep";
     int bits_per_channel = 8;
+
+    // The installed effects in the host's enumeration order (names and categories as bytes in
+    // the system's ANSI code page; an empty category is allowed, "_Obsolete" marks retired
+    // ones). Keys: installed_effect_key.
+    struct installed_effect {
+        std::string name;
+        std::string category;
+    };
+    std::vector<installed_effect> installed_effects;
+    // Preset files to lay out (relative paths, "/" between folders): under "Presets" beside
+    // the host executable, and in the user presets folder of this host version. See
+    // install_layout.h.
+    std::vector<std::string> host_presets;
+    std::vector<std::string> user_presets;
 };
+
+// The host's key for the installed effect at position index: not the position itself, so a
+// plug-in that confuses the two is caught.
+AEGP_InstalledEffectKey installed_effect_key(std::size_t index);
 
 // One thing that happened, in order.
 struct call_record {

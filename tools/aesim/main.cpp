@@ -10,17 +10,44 @@
 #include <iostream>
 #include <string>
 
+#include "tools/aesim/install_layout.h"
 #include "tools/aesim/project_file.h"
 #include "tools/aesim/step_script.h"
 #include "tools/aesim/text.h"
 
 namespace {
 
-std::wstring default_plugin_path()
+std::filesystem::path own_path()
 {
     wchar_t self[MAX_PATH * 4] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
+    return std::filesystem::path(self);
+}
+
+std::wstring default_plugin_path()
+{
+    return (own_path().parent_path() / L"Quorix.aex").wstring();
+}
+
+// The project's preset files, where this host installation and its user keep them.
+void lay_out_presets(const aesim::host_config& config)
+{
+    const std::filesystem::path self = own_path();
+    if (!config.host_presets.empty()) {
+        const std::size_t n = aesim::lay_out_files(self.parent_path() / L"Presets", config.host_presets);
+        std::cout << "aesim: " << n << " host preset file(s) under Presets beside the host\n";
+    }
+    if (!config.user_presets.empty()) {
+        const auto version = aesim::user_presets_version_folder(config, self);
+        const std::filesystem::path documents = aesim::documents_folder();
+        if (!version || documents.empty()) {
+            std::cout << "aesim: this installation has no user presets folder\n";
+            return;
+        }
+        const std::filesystem::path folder = documents / L"Adobe" / aesim::to_wide(*version) / L"User Presets";
+        const std::size_t n = aesim::lay_out_files(folder, config.user_presets);
+        std::cout << "aesim: " << n << " user preset file(s) in Documents\\Adobe\\" << *version << "\\User Presets\n";
+    }
 }
 
 bool read_text(const std::wstring& path, std::string& out)
@@ -79,6 +106,7 @@ int wmain(int argc, wchar_t** argv)
               << config->plugin_id << ", project "
               << (config->has_project ? "\"" + config->project_name + "\"" : std::string("(none)"))
               << (config->suppress_interactive_ui ? ", no user interface" : "") << '\n';
+    lay_out_presets(*config);
     int status = 0;
     {
         aesim::host h(*config);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/aesim/install_layout.h"
+
 namespace aesim {
 
 namespace {
@@ -96,6 +98,33 @@ void read_project(const json& p, host_config& config)
         throw bad_project{"\"bits_per_channel\" must be 8, 16 or 32"};
 }
 
+void read_effects(const json& list, host_config& config)
+{
+    if (!list.is_array())
+        throw bad_project{"\"installed_effects\" must be an array"};
+    for (const json& e : list) {
+        if (!e.is_object())
+            throw bad_project{"each installed effect must be an object"};
+        host_config::installed_effect effect;
+        effect.name = read_string(e, "name", "");
+        effect.category = read_string(e, "category", "");
+        config.installed_effects.push_back(std::move(effect));
+    }
+}
+
+std::vector<std::string> read_paths(const json& list, const char* key)
+{
+    if (!list.is_array())
+        throw bad_project{std::string("\"") + key + "\" must be an array"};
+    std::vector<std::string> out;
+    for (const json& p : list) {
+        if (!p.is_string() || !is_contained_relative_path(p.get<std::string>()))
+            throw bad_project{std::string("\"") + key + "\" holds a path that is not a plain relative path"};
+        out.push_back(p.get<std::string>());
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<host_config> parse_project(std::string_view json_text, std::string& error)
@@ -120,6 +149,12 @@ std::optional<host_config> parse_project(std::string_view json_text, std::string
             read_host(*h, config);
         if (const json* p = member(doc, "project"))
             read_project(*p, config);
+        if (const json* e = member(doc, "installed_effects"))
+            read_effects(*e, config);
+        if (const json* p = member(doc, "host_presets"))
+            config.host_presets = read_paths(*p, "host_presets");
+        if (const json* p = member(doc, "user_presets"))
+            config.user_presets = read_paths(*p, "user_presets");
         return config;
     } catch (const bad_project& bad) {
         error = bad.message;

@@ -11,8 +11,13 @@
 //                                           function or "suite version" -> how many times it
 //                                           answers an error (null: every time)
 //     },
-//     "project": { "name": "Demo.aep", "bits_per_channel": 8 }     or null: no project open
+//     "project": { "name": "Demo.aep", "bits_per_channel": 8 },    or null: no project open
+//     "installed_effects": [ { "name": "Gaussian Blur", "category": "Blur & Sharpen" }, ... ],
+//     "host_presets": [ "Backgrounds/Grid.ffx", ... ],    laid out under Presets beside aesim
+//     "user_presets": [ "Mine/Glow.ffx", ... ]            laid out in the version's User Presets
 //   }
+//
+// Preset paths must be plain relative paths (install_layout.h); a category may be empty.
 //
 // Every member is optional and takes the host_config default. Members a reader does not know
 // are ignored, so later versions of aesim add members without breaking older files; a change

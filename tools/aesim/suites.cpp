@@ -12,6 +12,8 @@ namespace aesim {
 
 namespace {
 
+using installed_effect_base = host_config::installed_effect;
+
 template <std::size_t N>
 struct fixed_name {
     constexpr fixed_name(const char (&text)[N])  // NOLINT(google-explicit-constructor)
@@ -153,6 +155,77 @@ AE_Err AE_CALL get_project_bit_depth(AEGP_ProjectH project, AEGP_ProjBitDepth* d
     return AE_Err_NONE;
 }
 
+// -- effects
+constexpr AEGP_InstalledEffectKey first_effect_key = 1001;
+constexpr AEGP_InstalledEffectKey effect_key_step = 3;
+
+// The position of a key in the host's list, or -1.
+long effect_position(const host& h, AEGP_InstalledEffectKey key)
+{
+    const auto n = static_cast<long>(h.config().installed_effects.size());
+    if (key < first_effect_key || (key - first_effect_key) % effect_key_step != 0)
+        return -1;
+    const long at = (key - first_effect_key) / effect_key_step;
+    return at < n ? at : -1;
+}
+
+AE_Err AE_CALL get_num_installed_effects(AE_long* count)
+{
+    if (!count)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetNumInstalledEffects");
+    if (!h)
+        return AE_Err_GENERIC;
+    *count = static_cast<AE_long>(h->config().installed_effects.size());
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL get_next_installed_effect(AEGP_InstalledEffectKey previous, AEGP_InstalledEffectKey* next)
+{
+    if (!next)
+        return AE_Err_PARAMETER;
+    host* h = begin_call("AEGP_GetNextInstalledEffect", "after " + std::to_string(previous));
+    if (!h)
+        return AE_Err_GENERIC;
+    const std::size_t n = h->config().installed_effects.size();
+    std::size_t at = 0;
+    if (previous != 0) {
+        const long p = effect_position(*h, previous);
+        if (p < 0)
+            return AE_Err_PARAMETER;
+        at = static_cast<std::size_t>(p) + 1;
+    }
+    if (at >= n)
+        return AE_Err_NOT_FOUND;
+    *next = installed_effect_key(at);
+    return AE_Err_NONE;
+}
+
+template <std::string installed_effect_base::*Field>
+AE_Err effect_text(const char* function, AEGP_InstalledEffectKey key, AE_char* out)
+{
+    if (!out)
+        return AE_Err_PARAMETER;
+    host* h = begin_call(function, "key " + std::to_string(key));
+    if (!h)
+        return AE_Err_GENERIC;
+    const long at = effect_position(*h, key);
+    if (at < 0)
+        return AE_Err_PARAMETER;
+    copy_name(h->config().installed_effects[static_cast<std::size_t>(at)].*Field, out);
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL get_effect_name(AEGP_InstalledEffectKey key, AE_char name[AEGP_MAX_NAME_SIZE])
+{
+    return effect_text<&installed_effect_base::name>("AEGP_GetEffectName", key, name);
+}
+
+AE_Err AE_CALL get_effect_category(AEGP_InstalledEffectKey key, AE_char category[AEGP_MAX_NAME_SIZE])
+{
+    return effect_text<&installed_effect_base::category>("AEGP_GetEffectCategory", key, category);
+}
+
 struct tables {
     AE_BasicSuite basic{};
     AEGP_UtilitySuite10 utility10{};
@@ -208,10 +281,10 @@ struct tables {
         AESIM_STUB(comp15, AEGP_GetItemFromComp);
 
         AESIM_STUB(effect2, AEGP_GetLayerNumEffects);
-        AESIM_STUB(effect3, AEGP_GetNumInstalledEffects);
-        AESIM_STUB(effect3, AEGP_GetNextInstalledEffect);
-        AESIM_STUB(effect3, AEGP_GetEffectName);
-        AESIM_STUB(effect3, AEGP_GetEffectCategory);
+        effect3.AEGP_GetNumInstalledEffects = &get_num_installed_effects;
+        effect3.AEGP_GetNextInstalledEffect = &get_next_installed_effect;
+        effect3.AEGP_GetEffectName = &get_effect_name;
+        effect3.AEGP_GetEffectCategory = &get_effect_category;
         AESIM_STUB(effect3, AEGP_ApplyEffect);
         AESIM_STUB(effect3, AEGP_DisposeEffect);
 
@@ -293,6 +366,11 @@ const void* find_suite(const char* name, int32_t version)
             return e.table;
     }
     return nullptr;
+}
+
+AEGP_InstalledEffectKey installed_effect_key(std::size_t index)
+{
+    return first_effect_key + effect_key_step * static_cast<AEGP_InstalledEffectKey>(index);
 }
 
 const std::vector<std::string>& served_suites()

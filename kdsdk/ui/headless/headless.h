@@ -61,6 +61,7 @@ public:
     const ivec4& device_rect() const { return device_; }
     // Invalidated areas not yet painted (left, top, right, bottom).
     const std::vector<ivec4>& pending_updates() const { return pending_; }
+    void clear_pending_updates() { pending_.clear(); }
     int paint_count() const { return paints_; }
     // Paints the union of the pending areas through window::process_draw, when visible.
     void paint();

@@ -23,9 +23,10 @@ public:
                bool with_parameter = false) {
         for (event_type t : types) {
             event_manager::instance()->add_event(source, this, t, [this, name, t, with_parameter](const event_info& e) {
-                std::string s = name + ":" + std::to_string(static_cast<int>(t));
-                if (with_parameter) s += "=" + std::to_string(e.parameter);
-                log.push_back(s);
+                std::string s = name;
+                s.append(":").append(std::to_string(static_cast<int>(t)));
+                if (with_parameter) s.append("=").append(std::to_string(e.parameter));
+                log.push_back(std::move(s));
             });
         }
     }

@@ -47,7 +47,9 @@ std::wstring wide(const std::string& text)
 std::wstring documents()
 {
     wchar_t path[MAX_PATH + 1] = {};
-    EXPECT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)));
+    const HRESULT found =
+        SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path);
+    EXPECT_TRUE(SUCCEEDED(found));
     return path;
 }
 
@@ -61,16 +63,23 @@ std::wstring log_folder()
     return maker_folder() + L"\\Error Logs";
 }
 
-std::vector<std::wstring> dumps_in(const std::wstring& folder)
+// The dumps this test process wrote (its id is in every name), so that test processes running
+// side by side never count or remove each other's.
+std::vector<std::wstring> own_dumps()
 {
+    const std::wstring folder = log_folder();
+    const std::wstring ids = L"-" + std::to_wstring(GetCurrentProcessId()) + L"-";
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*.dmp").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder + L"\\Quorix_v1.0.118-*.dmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileW(search, &found));
+    do {
+        // Quorix_v1.0.118-YYYYMMDD-HHMMSS then -pid-tid.dmp
+        const std::wstring name = found.cFileName;
+        if (name.size() > 31 && name.compare(31, ids.size(), ids) == 0)
+            names.push_back(folder + L"\\" + name);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
@@ -193,7 +202,8 @@ DWORD on_new_thread(DWORD (*work)())
         }
     };
     host_seen_code = 0;
-    HANDLE thread = CreateThread(nullptr, 0, &start::run, reinterpret_cast<void*>(work), 0, nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, 0, &start::run, reinterpret_cast<void*>(work), 0, nullptr);
     EXPECT_NE(thread, nullptr);
     if (!thread)
         return 0;
@@ -229,16 +239,23 @@ protected:
         host_registration = nullptr;
     }
 
-    // Each test starts with no error-log folder and, where nothing else of ours lives there,
-    // no maker's folder either, so the translator has to make both.
+    // Each test starts, where no other process has left anything there, without the error-log
+    // folder and the maker's folder, so the translator has to make both. (Removing a folder
+    // only succeeds when it is empty.)
     void SetUp() override
     {
         ASSERT_NE(call, nullptr);
-        for (const std::wstring& name : dumps_in(log_folder()))
-            DeleteFileW((log_folder() + L"\\" + name).c_str());
+        remove_own_dumps();
+    }
+
+    void TearDown() override { remove_own_dumps(); }
+
+    static void remove_own_dumps()
+    {
+        for (const std::wstring& path : own_dumps())
+            DeleteFileW(path.c_str());
         RemoveDirectoryW(log_folder().c_str());
         RemoveDirectoryW(maker_folder().c_str());
-        ASSERT_EQ(GetFileAttributesW(log_folder().c_str()), INVALID_FILE_ATTRIBUTES);
     }
 };
 
@@ -271,7 +288,7 @@ TEST_F(CrashTranslator, HardwareFaultsBecomeDumpAndStandardException)
     // Each fault after the first shows that the process and the translator outlived the one
     // before. Faults in the same second on the same thread share a name, the later replacing
     // the earlier: one file per distinct name.
-    EXPECT_EQ(dumps_in(log_folder()).size(), paths.size());
+    EXPECT_EQ(own_dumps().size(), paths.size());
     EXPECT_EQ(run(fault_nothing).result, 0);
 }
 
@@ -285,10 +302,11 @@ TEST_F(CrashTranslator, UnwindingOutOfTheFaultRunsDestructors)
 
 TEST_F(CrashTranslator, FaultOnThreadWithoutTranslatorIsLeftToHost)
 {
-    const DWORD code = on_new_thread([]() -> DWORD { return static_cast<DWORD>(run(fault_null_write).result); });
+    const DWORD code = on_new_thread(
+        []() -> DWORD { return static_cast<DWORD>(run(fault_null_write).result); });
     EXPECT_EQ(code, host_took_fault) << "the plug-in's handler saw the fault";
     EXPECT_EQ(host_seen_code.load(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
-    EXPECT_TRUE(dumps_in(log_folder()).empty());
+    EXPECT_TRUE(own_dumps().empty());
 }
 
 // A thread that installs the translator has its own faults translated (and named after it),
@@ -311,7 +329,7 @@ TEST_F(CrashTranslator, FaultOutsideTheModuleIsLeftToHost)
     const DWORD code = on_new_thread(&translated_then_outside_fault);
     EXPECT_EQ(code, host_took_fault) << "the plug-in's handler saw the fault";
     EXPECT_EQ(host_seen_code.load(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
-    EXPECT_EQ(dumps_in(log_folder()).size(), 1u) << "only the fault inside the module is dumped";
+    EXPECT_EQ(own_dumps().size(), 1u) << "only the fault inside the module is dumped";
 }
 
 }  // namespace

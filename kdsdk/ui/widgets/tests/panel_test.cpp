@@ -1,0 +1,1 @@
+#include "kdsdk/ui/tests/ui_fixture.h"

@@ -1,0 +1,127 @@
+#include "kdsdk/ui/win32/win32_platform.h"
+
+#include <array>
+#include <utility>
+
+#include "kdsdk/kd_exception.h"
+#include "kdsdk/text.h"
+#include "kdsdk/ui/win32/ime_win32.h"
+#include "kdsdk/ui/win32/native_drawer_win32.h"
+#include "kdsdk/ui/win32/native_window_win32.h"
+#include "kdsdk/ui/win32/pending_win32.h"
+
+namespace kdsdk::ui::win32 {
+
+namespace {
+
+error_handler& installed_handler() {
+    static error_handler handler;
+    return handler;
+}
+
+void show_error_box(const std::exception* error) {
+    const std::wstring text =
+        error ? utf8_to_wstring(error->what()) : std::wstring(L"An unexpected error has occurred.");
+    MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+// Loaded once for the process; shared system cursors are never destroyed.
+const std::array<HCURSOR, cursor_count>& cursor_table() {
+    static const std::array<HCURSOR, cursor_count> table = [] {
+        const LPCWSTR ids[cursor_count] = {IDC_ARROW,  IDC_CROSS, IDC_SIZEWE,   IDC_SIZENS,  IDC_SIZENWSE,
+                                           IDC_IBEAM, IDC_HAND,  IDC_SIZENWSE, IDC_SIZENESW};
+        std::array<HCURSOR, cursor_count> t{};
+        for (int i = 0; i < cursor_count; ++i) t[i] = LoadCursorW(nullptr, ids[i]);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void set_error_handler(error_handler handler) { installed_handler() = std::move(handler); }
+
+void report_current_exception() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            if (installed_handler()) {
+                installed_handler()(&e);
+            } else {
+                show_error_box(&e);
+            }
+        } catch (...) {
+            if (installed_handler()) {
+                installed_handler()(nullptr);
+            } else {
+                show_error_box(nullptr);
+            }
+        }
+    } catch (...) {
+        // The handler failed as well; nothing is left to tell.
+    }
+}
+
+HCURSOR cursor_handle(cursor shape) {
+    const auto& table = cursor_table();
+    const int i = static_cast<int>(shape);
+    return table[i >= 0 && i < cursor_count ? i : 0];
+}
+
+platform::platform() {
+    cursor_table();
+    set_platform(this);
+}
+
+platform::~platform() { set_platform(nullptr); }
+
+std::unique_ptr<native_window> platform::make_window() { return std::make_unique<win32_window>(); }
+
+std::unique_ptr<native_drawer> platform::make_drawer(native_window& target) {
+    return std::make_unique<win32_drawer>(static_cast<win32_window&>(target).hwnd());
+}
+
+std::unique_ptr<native_ime> platform::make_ime(native_window& target) {
+    return std::make_unique<win32_ime>(static_cast<win32_window&>(target).hwnd());
+}
+
+std::unique_ptr<native_bitmap> platform::make_bitmap() { return std::make_unique<win32_bitmap>(); }
+
+std::unique_ptr<native_menu> platform::make_menu() { return std::make_unique<win32_menu>(); }
+
+_vec2<int> platform::cursor_position() {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
+
+_vec2<int> platform::screen_dpi() {
+    HDC dc = GetDC(nullptr);
+    const _vec2<int> dpi{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};
+    ReleaseDC(nullptr, dc);
+    return dpi;
+}
+
+void platform::set_cursor(cursor shape) { SetCursor(cursor_handle(shape)); }
+
+void platform::beep() { MessageBeep(MB_OK); }
+
+bool platform::pump_message(native_ime* ime) {
+    MSG msg{};
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+        // The quit message belongs to the loop outside this one.
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (got == -1) throw kd_exception("unable to read the thread's message queue");
+    if (msg.message == WM_KEYDOWN && ime && ime->composing()) {
+        if (auto* bridge = dynamic_cast<win32_ime*>(ime)) bridge->record_modal_key(msg);
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+}  // namespace kdsdk::ui::win32
