@@ -220,8 +220,11 @@ void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) cons
     using count = unsigned long long;  // the host's C runtime may not know %zu
     debug_trace(kdsdk::format("catalogue: %llu entries, %llu preset files, %llu preset paths kept",
                               count{effects.size()}, count{presets}, count{preset_paths_.size()}));
-    constexpr std::size_t shown = 5;
-    for (std::size_t i = 0; i < effects.size() && i < shown; ++i) {
+    // The first few and the last two show the order: host presets, effects, user presets.
+    constexpr std::size_t first = 5, last = 2;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        if (i >= first && i + last < effects.size())
+            continue;
         const EffectEntry& e = effects[i];
         debug_trace(kdsdk::format("catalogue entry %llu: key %d, \"%s\" in \"%s\"", count{i},
                                   static_cast<int>(e.key), e.name.c_str(), e.category.c_str()));

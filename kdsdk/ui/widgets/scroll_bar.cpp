@@ -159,7 +159,8 @@ void scroll_bar::mouse_wheel(double distance) { change_scroll(to_int(distance));
 
 int scroll_bar::value_at(int along_track) const {
     // While the thumb cannot move (the content fits) the only value there is is the current one.
-    return ratio_ > 0 ? to_int(static_cast<double>(along_track) / ratio_) : value_;
+    // In float, as the ratio is: 50 / 0.4f is 125, not the 124 that double division gives.
+    return ratio_ > 0 ? to_int(static_cast<float>(along_track) / ratio_) : value_;
 }
 
 void scroll_bar::on_mouse_down(std::uint64_t button) {

@@ -367,7 +367,7 @@ ID2D1Bitmap* win32_bitmap::device_bitmap(device_bitmap_cache& cache) {
         properties.dpiY = 96.0f;
         const D2D1_SIZE_U size{static_cast<UINT32>(lock.width), static_cast<UINT32>(lock.height)};
         return SUCCEEDED(cache.target()->CreateBitmap(size, source, pitch, &properties, device.put())) &&
-               device != nullptr;
+               static_cast<bool>(device);
     });
     if (!made) throw kd_exception("unable to create a bitmap from a WIC bitmap");
     ID2D1Bitmap* answer = device.get();

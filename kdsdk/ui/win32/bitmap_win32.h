@@ -81,7 +81,7 @@ public:
     // clipboard takes it; empty without pixels.
     std::vector<std::uint8_t> to_dib();
 
-    bool locked() const { return lock_ != nullptr; }
+    bool locked() const { return static_cast<bool>(lock_); }
     bool modified() const { return modified_; }
     bool premultiplied() const { return premultiplied_; }
 

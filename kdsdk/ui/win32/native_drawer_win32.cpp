@@ -74,7 +74,7 @@ D2D1_RENDER_TARGET_PROPERTIES default_target_properties() {
 }  // namespace
 
 win32_drawer::win32_drawer(HWND hwnd) : hwnd_(hwnd) {
-    make_target_ = [hwnd](ID2D1Factory& factory, com_ptr<ID2D1RenderTarget>& out) {
+    make_target_ = [this, hwnd](ID2D1Factory& factory, com_ptr<ID2D1RenderTarget>& out) {
         RECT client{};
         GetClientRect(hwnd, &client);
         D2D1_HWND_RENDER_TARGET_PROPERTIES hp{};
@@ -85,7 +85,11 @@ win32_drawer::win32_drawer(HWND hwnd) : hwnd_(hwnd) {
         const D2D1_RENDER_TARGET_PROPERTIES p = default_target_properties();
         com_ptr<ID2D1HwndRenderTarget> t;
         const HRESULT hr = factory.CreateHwndRenderTarget(&p, &hp, t.put());
-        if (SUCCEEDED(hr)) out = com_ptr<ID2D1RenderTarget>::attach(t.detach());
+        if (SUCCEEDED(hr)) {
+            t->AddRef();
+            out = com_ptr<ID2D1RenderTarget>::attach(t.get());
+            hwnd_target_ = std::move(t);
+        }
         return hr;
     };
     create_factory_resources();
@@ -105,11 +109,7 @@ win32_drawer::win32_drawer(IWICBitmap* bitmap) {
     create_device_resources();
 }
 
-win32_drawer::~win32_drawer() {
-    const std::vector<device_bitmap_source*> bitmaps = std::move(cached_bitmaps_);
-    cached_bitmaps_.clear();
-    for (device_bitmap_source* b : bitmaps) b->drop_device_bitmap(*this);
-}
+win32_drawer::~win32_drawer() { bitmaps_.reset(nullptr); }
 
 void win32_drawer::create_factory_resources() {
     D2D1_FACTORY_OPTIONS options{};
@@ -163,18 +163,18 @@ void win32_drawer::create_device_resources() {
     check(t->CreateGradientStopCollection(stops, 21, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, shadow_stops_.put()),
           "unable to initialize the shadow gradients");
     target_ = std::move(t);
+    bitmaps_.reset(target_.get());
     ++target_generation_;
 }
 
 void win32_drawer::release_device_resources() noexcept {
-    const std::vector<device_bitmap_source*> bitmaps = std::move(cached_bitmaps_);
-    cached_bitmaps_.clear();
-    for (device_bitmap_source* b : bitmaps) b->drop_device_bitmap(*this);
+    bitmaps_.reset(nullptr);
     shadow_stops_.reset();
     shadow_fill_brush_.reset();
     pen_brush_.reset();
     text_brush_.reset();
     fill_brush_.reset();
+    hwnd_target_.reset();
     target_.reset();
 }
 
@@ -195,20 +195,10 @@ ID2D1RenderTarget& win32_drawer::target() const {
     return *target_.get();
 }
 
-void win32_drawer::add_cached_bitmap(device_bitmap_source* image) {
-    if (std::find(cached_bitmaps_.begin(), cached_bitmaps_.end(), image) == cached_bitmaps_.end()) {
-        cached_bitmaps_.push_back(image);
-    }
-}
-
-void win32_drawer::remove_cached_bitmap(device_bitmap_source* image) { std::erase(cached_bitmaps_, image); }
-
 void win32_drawer::resize(UINT width, UINT height) {
-    if (!target_ || !hwnd_) return;
-    if (auto hwnd_target = target_.as<ID2D1HwndRenderTarget>()) {
-        const D2D1_SIZE_U size{width, height};
-        hwnd_target->Resize(&size);
-    }
+    if (!hwnd_target_) return;
+    const D2D1_SIZE_U size{width, height};
+    hwnd_target_->Resize(&size);
 }
 
 // ---------------------------------------------------------------- state
@@ -360,8 +350,8 @@ void win32_drawer::draw_shadow(const ivec4& rect, _vec2<int> off, std::uint32_t 
 // ---------------------------------------------------------------- images
 
 ID2D1Bitmap* win32_drawer::device_bitmap(native_bitmap& image) {
-    auto* source = dynamic_cast<device_bitmap_source*>(&image);
-    return source ? source->get_device_bitmap(*this) : nullptr;
+    auto* source = dynamic_cast<win32_bitmap*>(&image);
+    return source ? source->device_bitmap(bitmaps_) : nullptr;
 }
 
 void win32_drawer::draw_image(_vec2<int> at, native_bitmap& image) {

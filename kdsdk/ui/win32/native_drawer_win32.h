@@ -17,25 +17,12 @@
 #include <wincodec.h>
 
 #include "kdsdk/ui/native_drawer.h"
+#include "kdsdk/ui/win32/bitmap_win32.h"
 #include "kdsdk/win32/com_ptr.h"
 
 namespace kdsdk::ui::win32 {
 
 using kdsdk::win32::com_ptr;
-
-class win32_drawer;
-
-// What the drawer needs of a drawable bitmap: a device copy made on one drawer's render target.
-class device_bitmap_source {
-public:
-    virtual ~device_bitmap_source() = default;
-    // The copy for the drawer's current render target, made on first use (the bitmap then
-    // registers with add_cached_bitmap). Throws kd_exception when it cannot be made.
-    virtual ID2D1Bitmap* get_device_bitmap(win32_drawer& drawer) = 0;
-    // The drawer's render target goes away (drawer destroyed or device lost): drop the copy
-    // made on it and forget the drawer.
-    virtual void drop_device_bitmap(win32_drawer& drawer) = 0;
-};
 
 class win32_drawer : public native_drawer {
 public:
@@ -75,7 +62,7 @@ public:
     // The window's client area changed to this many device pixels.
     void resize(UINT width, UINT height);
     // What EndDraw answered. D2DERR_RECREATE_TARGET makes the render target and every device
-    // resource anew and invalidates the whole window so it is painted again. Never throws: if
+    // resource anew (bitmaps make their device copies again on use) and invalidates the whole window so it is painted again. Never throws: if
     // the target cannot be made now, the next start_draw tries again.
     void handle_end_draw_result(HRESULT result) noexcept;
 
@@ -87,9 +74,8 @@ public:
     int target_generation() const { return target_generation_; }
     bool drawing() const { return !draw_stack_.empty(); }
 
-    // Bitmaps that made a device copy on this drawer's render target.
-    void add_cached_bitmap(device_bitmap_source* image);
-    void remove_cached_bitmap(device_bitmap_source* image);
+    // The bitmaps holding a device copy for the current render target.
+    const device_bitmap_cache& bitmap_cache() const { return bitmaps_; }
 
 private:
     void create_factory_resources();
@@ -115,6 +101,8 @@ private:
     com_ptr<ID2D1Factory> d2d_factory_;
     com_ptr<IDWriteFactory> write_factory_;
     com_ptr<ID2D1RenderTarget> target_;
+    // The same target as an HWND target, for resizing; null for a bitmap's target.
+    com_ptr<ID2D1HwndRenderTarget> hwnd_target_;
     com_ptr<ID2D1SolidColorBrush> fill_brush_;
     com_ptr<ID2D1SolidColorBrush> text_brush_;
     com_ptr<ID2D1SolidColorBrush> pen_brush_;
@@ -142,7 +130,8 @@ private:
 
     std::vector<widget*> draw_stack_;
     _vec2<int> offset_{0, 0};
-    std::vector<device_bitmap_source*> cached_bitmaps_;
+    // After target_: the copies go before the target they were made on.
+    device_bitmap_cache bitmaps_;
 };
 
 }  // namespace kdsdk::ui::win32

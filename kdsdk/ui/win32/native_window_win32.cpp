@@ -4,6 +4,7 @@
 
 #include "kdsdk/text.h"
 #include "kdsdk/ui/event_manager.h"
+#include "kdsdk/ui/win32/drop_target_win32.h"
 #include "kdsdk/ui/win32/ime_win32.h"
 #include "kdsdk/ui/win32/native_drawer_win32.h"
 #include "kdsdk/ui/win32/win32_platform.h"
@@ -120,7 +121,10 @@ std::wstring window_class_name() {
     return cls.registered ? cls.name : std::wstring();
 }
 
+win32_window::win32_window() : drop_target_(make_win32_drop_target(*this)) {}
+
 win32_window::~win32_window() {
+    if (drop_target_) drop_target_->revoke();
     if (!hwnd_) return;
     // Messages sent while the window is destroyed must not reach the toolkit window, which
     // is being destroyed itself.
@@ -148,7 +152,7 @@ void win32_window::create(native_window* parent, window* owner, const ivec4& rec
                             to_device_y(rect.y), outer.right - outer.left, outer.bottom - outer.top, parent_hwnd,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    // The file drop target is registered here once the drop target exists.
+    if (hwnd_ && drop_target_) drop_target_->register_window(hwnd_);
 }
 
 void win32_window::set_title(std::string_view utf8) { SetWindowTextW(hwnd_, utf8_to_wstring(utf8).c_str()); }
@@ -296,6 +300,8 @@ void win32_window::paint() {
 
 LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     window& w = *owner_;
+    // The input method sees every message first and may change WM_IME_SETCONTEXT's flags.
+    if (win32_ime* ime = ime_of(owner_); ime && ime->handle_message(message, wparam, lparam)) return 0;
     switch (message) {
     case WM_SIZE: {
         const UINT width = LOWORD(lparam), height = HIWORD(lparam);
@@ -347,11 +353,6 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CHAR:
         w.process_event(char_input, static_cast<std::uint64_t>(wparam));
         return 0;
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_COMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-        if (win32_ime* ime = ime_of(owner_); ime && ime->handle_message(message, wparam, lparam)) return 0;
-        break;
     case WM_IME_SETCONTEXT:
         // The text input draws the composition itself.
         return DefWindowProcW(hwnd_, message, wparam, lparam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));

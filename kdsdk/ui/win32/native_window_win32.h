@@ -4,6 +4,7 @@
 // window's messages into toolkit events.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -31,9 +32,12 @@ std::wstring free_class_name(HINSTANCE module, std::wstring name);
 // The name the toolkit's window class was registered under; empty before the first window.
 std::wstring window_class_name();
 
+class drop_target;
+
 class win32_window : public native_window {
 public:
-    win32_window() = default;
+    // Initialises OLE for the thread (through the drop target).
+    win32_window();
     ~win32_window() override;
 
     void create(native_window* parent, window* owner, const ivec4& rect, std::uint16_t flags) override;
@@ -73,6 +77,8 @@ private:
     int to_device_x(int v) const { return MulDiv(v, dpi_x_, 96); }
     int to_device_y(int v) const { return MulDiv(v, dpi_y_, 96); }
 
+    // Constructed with the window, registered by create, revoked before the window goes.
+    std::unique_ptr<drop_target> drop_target_;
     HWND hwnd_ = nullptr;
     window_styles styles_;
     // Between begin_modal and the end of the run: the modal loop reports hiding itself.

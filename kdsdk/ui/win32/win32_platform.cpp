@@ -5,10 +5,12 @@
 
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
+#include "kdsdk/ui/win32/bitmap_win32.h"
+#include "kdsdk/ui/win32/clipboard_win32.h"
 #include "kdsdk/ui/win32/ime_win32.h"
+#include "kdsdk/ui/win32/menu_win32.h"
 #include "kdsdk/ui/win32/native_drawer_win32.h"
 #include "kdsdk/ui/win32/native_window_win32.h"
-#include "kdsdk/ui/win32/pending_win32.h"
 
 namespace kdsdk::ui::win32 {
 
@@ -83,12 +85,18 @@ std::unique_ptr<native_drawer> platform::make_drawer(native_window& target) {
 }
 
 std::unique_ptr<native_ime> platform::make_ime(native_window& target) {
-    return std::make_unique<win32_ime>(static_cast<win32_window&>(target).hwnd());
+    return make_win32_ime(static_cast<win32_window&>(target).hwnd(), target);
 }
 
-std::unique_ptr<native_bitmap> platform::make_bitmap() { return std::make_unique<win32_bitmap>(); }
+std::unique_ptr<native_bitmap> platform::make_bitmap() { return make_win32_bitmap(); }
 
-std::unique_ptr<native_menu> platform::make_menu() { return std::make_unique<win32_menu>(); }
+std::unique_ptr<native_menu> platform::make_menu() {
+    return make_win32_menu([](native_window& w) { return static_cast<win32_window&>(w).hwnd(); });
+}
+
+bool platform::set_clipboard_text(std::u16string_view text) { return win32::set_clipboard_text(text); }
+
+std::optional<std::u16string> platform::get_clipboard_text() { return win32::get_clipboard_text(); }
 
 _vec2<int> platform::cursor_position() {
     POINT p{};
@@ -116,9 +124,7 @@ bool platform::pump_message(native_ime* ime) {
         return false;
     }
     if (got == -1) throw kd_exception("unable to read the thread's message queue");
-    if (msg.message == WM_KEYDOWN && ime && ime->composing()) {
-        if (auto* bridge = dynamic_cast<win32_ime*>(ime)) bridge->record_modal_key(msg);
-    }
+    if (msg.message == WM_KEYDOWN && ime && ime->composing()) note_modal_key_down(ime);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     return true;

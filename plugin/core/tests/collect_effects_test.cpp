@@ -2,8 +2,11 @@
 // installed effects from its effect suite, presets from a host installation laid out on disk
 // and from the user presets folder of each host version.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kdsdk/files.h"
@@ -137,13 +140,13 @@ TEST_F(HostCatalogue, EachVersionIndexReadsItsOwnUserPresetsFolder)
                              "After Effects CC 2014", "After Effects CC", "After Effects CS6",
                              "After Effects CS5", "After Effects 2020"};
     for (int i = 0; i < 8; ++i)
-        user_presets(folders[i], {"Only In " + std::to_string(i) + ".ffx"});
+        user_presets(folders[i], {std::string("Only In ") + std::to_string(i) + ".ffx"});
     aesim::host h(aesim::host_config{});
     for (int index = 0; index < 8; ++index) {
         quorix::EffectsPopup popup(h.basic_suite(), 3, index);
         std::vector<EffectEntry> entries;
         popup.collect_effects(entries);
-        EXPECT_EQ(describe(entries), "-1 Only In " + std::to_string(index) + " [Animation Preset]") << index;
+        EXPECT_EQ(describe(entries), std::string("-1 Only In ") + std::to_string(index) + " [Animation Preset]") << index;
     }
     EXPECT_TRUE(h.unreleased().empty());
 }
@@ -259,4 +262,30 @@ TEST_F(HostCatalogue, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPat
     EXPECT_TRUE(popup.preset_paths().empty());
     EXPECT_TRUE(popup.effects().empty());
     EXPECT_TRUE(h.unreleased().empty());
+}
+
+TEST_F(HostCatalogue, SetUpPollsTheShortcutChosenInTheSettings)
+{
+    quorix::EffectsSettings s;
+    s.shortcut = 1;  // Shift+Space
+    s.capture_folder = kd(dir_.at("captures")).to_string();
+    std::filesystem::create_directories(dir_.at("local/Keldane"));
+    quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
+
+    aesim::host h(aesim::host_config{});
+    quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
+    popup.on_idle();
+    ASSERT_TRUE(popup.set_up()) << dump(h);
+    ASSERT_TRUE(h.set_foreground(aesim::window_role::main));
+    const auto press = [&](std::vector<int> keys) {
+        const std::size_t before = h.traces().size();
+        h.set_keys(keys);
+        popup.on_idle();
+        h.set_keys({});
+        popup.on_idle();
+        const auto t = h.traces();
+        return std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1");
+    };
+    EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
+    EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
 }

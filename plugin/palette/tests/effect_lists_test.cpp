@@ -44,7 +44,7 @@ std::string describe(const std::vector<EffectListEntry>& list)
         }
         out += e.key + ">" + std::to_string(e.effect->key);
         if (e.override_effect)
-            out += "#" + std::to_string(e.override_effect->key);
+            out += std::string("#") + std::to_string(e.override_effect->key);
     }
     return out;
 }
@@ -159,7 +159,7 @@ TEST(ShortcutsFileGrammar, TwelveLinesFillNineSlots)
     std::string text;
     int n = 0;
     for (const char* name : names)
-        text += "S" + std::to_string(++n) + " = " + name + "\n";
+        text += std::string("S") + std::to_string(++n) + " = " + name + "\n";
     std::vector<EffectListEntry> slots;
     scratch_folder dir;
     write_bytes(dir.at("effects_shortcuts.txt"), text_bytes(text));

@@ -52,7 +52,7 @@ TEST(KillDuringSettingsSave, EveryFileIsTheOldOrTheNewVersion)
 
     std::random_device rd;
     const unsigned seed = rd();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    SCOPED_TRACE(std::string("seed ") + std::to_string(seed));
     std::mt19937 gen(seed);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(one_save * 3) + std::chrono::milliseconds(2);
     std::uniform_int_distribution<long long> pause(0, span.count());

@@ -19,8 +19,11 @@ inline void save_version(const kdsdk::file_path& folder, const std::string& capt
         if (version == 0 && i > 4)
             break;
         favourites.push_back({catalogue[i].lower_name, &catalogue[i], nullptr});
-        if (i < 2 + quorix::shortcut_slot_count)
-            slots[i - 2] = {"S" + std::to_string(i + version * 10), &catalogue[i], nullptr};
+        if (i < 2 + quorix::shortcut_slot_count) {
+            std::string label = "S";
+            label += std::to_string(i + version * 10);
+            slots[i - 2] = {label, &catalogue[i], nullptr};
+        }
     }
     blacklist.push_back({catalogue[version ? 12 : 11].lower_name, &catalogue[version ? 12 : 11], nullptr});
     quorix::save_settings_file(settings_version(version, capture_folder), blacklist, favourites, slots, folder, true);

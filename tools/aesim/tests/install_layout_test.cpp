@@ -98,7 +98,7 @@ TEST(HostInstall, UserPresetsFolderOfEachRelease)
 TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder)
 {
     std::random_device rd;
-    const auto root = std::filesystem::temp_directory_path() / ("qx-aesim-" + std::to_string(rd()));
+    const auto root = std::filesystem::temp_directory_path() / (std::string("qx-aesim-") + std::to_string(rd()));
     const std::size_t made = aesim::lay_out_files(root / "Presets", {"Top.ffx", "Deep/er/Grid.ffx", "../out.ffx", ""});
     EXPECT_EQ(made, 2u);
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "Presets" / "Deep" / "er" / "Grid.ffx"));

@@ -7,7 +7,9 @@
 
 #include <d2d1.h>
 
-#include "kdsdk/ui/native_bitmap.h"
+#include <algorithm>
+
+#include "kdsdk/ui/win32/bitmap_win32.h"
 #include "win32_fixture.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -314,64 +316,33 @@ TEST_F(Drawer, CaretPositionsFollowUtf16UnitsAndClusters) {
     EXPECT_EQ(d.get_caret_positions(""), std::vector<float>{0.0f});
 }
 
-// A bitmap the drawer can draw: a device copy of solid pixels made on the drawer's target.
-class solid_bitmap : public native_bitmap, public device_bitmap_source {
-public:
-    solid_bitmap(_vec2<int> size, float scale, std::uint32_t bgra) : size_(size), scale_(scale), bgra_(bgra) {}
-    ~solid_bitmap() override {
-        for (win32_drawer* d : drawers) d->remove_cached_bitmap(this);
+// A premultiplied bitmap of one colour (B, G, R, A in memory order); a scale other than 1
+// goes through PNG bytes, the only way a bitmap takes a scale.
+std::unique_ptr<win32_bitmap> solid(_vec2<int> size, std::uint32_t bgra, float scale = 1.0f) {
+    auto b = std::make_unique<win32_bitmap>();
+    b->create(size, image_format_jpeg);
+    const pixel_lock lock = b->lock_pixels();
+    for (int y = 0; y < lock.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(lock.data + static_cast<std::size_t>(y) * lock.stride);
+        std::fill(row, row + lock.width, bgra);
     }
-
-    ID2D1Bitmap* get_device_bitmap(win32_drawer& d) override {
-        if (!copy) {
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size_.x) * size_.y, bgra_);
-            D2D1_BITMAP_PROPERTIES p{};
-            p.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-            const D2D1_SIZE_U s{static_cast<UINT32>(size_.x), static_cast<UINT32>(size_.y)};
-            if (FAILED(d.render_target()->CreateBitmap(s, pixels.data(), size_.x * 4, &p, copy.put()))) return nullptr;
-            d.add_cached_bitmap(this);
-            drawers.push_back(&d);
-            ++made;
-        }
-        return copy.get();
+    b->unlock_pixels(lock);
+    if (scale != 1.0f) {
+        const std::vector<std::uint8_t> png = b->encode_png_to_memory();
+        auto scaled = std::make_unique<win32_bitmap>();
+        EXPECT_TRUE(scaled->load_image(png.data(), png.size(), scale));
+        return scaled;
     }
-    void drop_device_bitmap(win32_drawer& d) override {
-        copy.reset();
-        std::erase(drawers, &d);
-        ++dropped;
-    }
-
-    void create(_vec2<int>, int) override {}
-    bool load_image(const std::uint8_t*, std::size_t, float) override { return false; }
-    bool load_image(const file_path&) override { return false; }
-    bool is_loaded() const override { return true; }
-    _vec2<int> pixel_size() const override { return size_; }
-    float scale() const override { return scale_; }
-    void unload() override {}
-    pixel_lock lock_pixels() override { return {}; }
-    void unlock_pixels(const pixel_lock&) override {}
-    bool save_to_file(const file_path&, int) override { return false; }
-    std::vector<std::uint8_t> encode_png_to_memory() override { return {}; }
-    bool copy_to_clipboard() override { return false; }
-
-    com_ptr<ID2D1Bitmap> copy;
-    std::vector<win32_drawer*> drawers;
-    int made = 0;
-    int dropped = 0;
-
-private:
-    _vec2<int> size_;
-    float scale_;
-    std::uint32_t bgra_;
-};
+    return b;
+}
 
 TEST_F(Drawer, ImagesAtNaturalSizeFittedAndFromASource) {
     canvas c(120, 120);
-    solid_bitmap wide({200, 100}, 1.0f, 0xFF00FF00u);
-    solid_bitmap sharp({64, 64}, 2.0f, 0xFF0000FFu);
+    const auto wide = solid({200, 100}, 0xFF00FF00u);
+    const auto sharp = solid({64, 64}, 0xFFFF0000u, 2.0f);
     c.paint([&](win32_drawer& d) {
-        d.draw_image({0, 0, 100, 100}, wide, false);
-        d.draw_image(_vec2<int>{100, 0}, sharp);
+        d.draw_image({0, 0, 100, 100}, *wide, false);
+        d.draw_image(_vec2<int>{100, 0}, *sharp);
     });
     // 200 x 100 fitted into 100 x 100: 100 x 50 at y 25.
     EXPECT_EQ(c.at(50, 25).g, 255);
@@ -381,44 +352,46 @@ TEST_F(Drawer, ImagesAtNaturalSizeFittedAndFromASource) {
     // 64 pixels at scale 2 are 32 units.
     EXPECT_EQ(c.at(100, 31).r, 255);
     EXPECT_EQ(c.at(100, 32).a, 0);
-    EXPECT_EQ(wide.made, 1);
+    // One device copy per bitmap and drawer.
+    EXPECT_EQ(wide->device_bitmap_count(), 1u);
+    EXPECT_EQ(c.drawer().bitmap_cache().size(), 2u);
 
     canvas s(60, 60);
     s.paint([&](win32_drawer& d) {
-        d.draw_image({0, 0, 50, 20}, wide, true);
-        d.draw_image(_vec2<int>{0, 30}, wide, ivec4{10, 10, 20, 10});
+        d.draw_image({0, 0, 50, 20}, *wide, true);
+        d.draw_image(_vec2<int>{0, 30}, *wide, ivec4{10, 10, 20, 10});
     });
     EXPECT_EQ(s.at(49, 19).g, 255);
     EXPECT_EQ(s.at(50, 10).a, 0);
     EXPECT_EQ(s.at(19, 39).g, 255);
     EXPECT_EQ(s.at(20, 35).a, 0);
     EXPECT_EQ(s.at(10, 40).a, 0);
+    EXPECT_EQ(wide->device_bitmap_count(), 2u);
 }
 
 TEST_F(Drawer, LostDeviceRecreatesTargetAndResources) {
     canvas c(40, 40);
-    solid_bitmap image({4, 4}, 1.0f, 0xFF00FF00u);
+    const auto image = solid({4, 4}, 0xFF00FF00u);
     c.paint([&](win32_drawer& d) {
         d.set_brush_color({1, 0, 0, 1});
-        d.draw_image(_vec2<int>{30, 30}, image);
+        d.draw_image(_vec2<int>{30, 30}, *image);
     });
-    ASSERT_EQ(image.made, 1);
+    ASSERT_EQ(image->device_bitmap_count(), 1u);
     win32_drawer& d = c.drawer();
-    ID2D1RenderTarget* const before = d.render_target();
     d.handle_end_draw_result(static_cast<HRESULT>(D2DERR_RECREATE_TARGET));
     EXPECT_EQ(d.target_generation(), 2);
     ASSERT_NE(d.render_target(), nullptr);
-    EXPECT_NE(d.render_target(), before);
-    // Device copies made on the old target are gone and made again on use.
-    EXPECT_EQ(image.dropped, 1);
+    // Device copies made on the old target are gone, and made again on use.
+    EXPECT_EQ(image->device_bitmap_count(), 0u);
+    EXPECT_EQ(d.bitmap_cache().target(), d.render_target());
     // The brush keeps its colour on the new target.
     c.paint([&](win32_drawer& dd) {
         dd.draw_rect({0, 0, 10, 10});
-        dd.draw_image(_vec2<int>{30, 30}, image);
+        dd.draw_image(_vec2<int>{30, 30}, *image);
     });
     EXPECT_TRUE(is_red(c.at(5, 5)));
     EXPECT_EQ(c.at(31, 31).g, 255);
-    EXPECT_EQ(image.made, 2);
+    EXPECT_EQ(image->device_bitmap_count(), 1u);
     // Other results change nothing.
     d.handle_end_draw_result(S_OK);
     d.handle_end_draw_result(E_FAIL);
@@ -426,14 +399,13 @@ TEST_F(Drawer, LostDeviceRecreatesTargetAndResources) {
 }
 
 TEST_F(Drawer, DestroyedDrawerReleasesDeviceCopies) {
-    solid_bitmap image({4, 4}, 1.0f, 0xFF00FF00u);
+    const auto image = solid({4, 4}, 0xFF00FF00u);
     {
         canvas c(10, 10);
-        c.paint([&](win32_drawer& d) { d.draw_image(_vec2<int>{0, 0}, image); });
-        ASSERT_EQ(image.made, 1);
+        c.paint([&](win32_drawer& d) { d.draw_image(_vec2<int>{0, 0}, *image); });
+        ASSERT_EQ(image->device_bitmap_count(), 1u);
     }
-    EXPECT_EQ(image.dropped, 1);
-    EXPECT_FALSE(image.copy);
+    EXPECT_EQ(image->device_bitmap_count(), 0u);
 }
 
 TEST_F(Drawer, LostDeviceOfAWindowRepaintsIt) {

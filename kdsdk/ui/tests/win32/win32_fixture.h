@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,5 +166,17 @@ private:
     int left_, top_, w_, h_;
     std::vector<std::uint32_t> bits_;
 };
+
+// Pumps messages and reads the screen until `ready` accepts what it shows or `timeout_ms` pass
+// (a first present can take a while in a fresh session); answers the last capture.
+template <typename F>
+screen_capture capture_when(const RECT& r, F&& ready, DWORD timeout_ms = 3000) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    for (;;) {
+        pump(50);
+        screen_capture shot(r);
+        if (ready(shot) || GetTickCount64() >= end) return shot;
+    }
+}
 
 }  // namespace kdsdk::ui::win32::testing

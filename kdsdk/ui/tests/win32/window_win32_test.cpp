@@ -138,7 +138,8 @@ TEST_F(NativeWindow, EdgeBandsOfAResizableFramelessWindow) {
     const hit cases[] = {
         {101, 101, HTTOPLEFT},    {298, 101, HTTOPRIGHT}, {298, 198, HTBOTTOMRIGHT}, {101, 198, HTBOTTOMLEFT},
         {101, 150, HTLEFT},       {200, 101, HTTOP},      {298, 150, HTRIGHT},       {200, 198, HTBOTTOM},
-        {200, 150, HTCLIENT},     {108, 150, HTCLIENT},   {107, 150, HTLEFT},        {200, 192, HTBOTTOM},
+        {200, 150, HTCLIENT},     {108, 150, HTCLIENT},   {107, 150, HTLEFT},        {200, 193, HTBOTTOM},
+        {200, 192, HTCLIENT},
     };
     for (const hit& h : cases) {
         EXPECT_EQ(SendMessageW(hwnd(*w), WM_NCHITTEST, 0, MAKELPARAM(h.x, h.y)), h.code) << h.x << "," << h.y;
@@ -399,10 +400,9 @@ TEST_F(NativeWindow, PaintsOnTheScreen) {
         d.draw_rect({20, 20, 40, 30});
     });
     w->show(true);
-    pump(300);
     RECT wr{};
     GetWindowRect(hwnd(*w), &wr);
-    const screen_capture shot(wr);
+    const screen_capture shot = capture_when(wr, [](const screen_capture& s) { return s.at(319, 279) == 0xFF0000u; });
     EXPECT_EQ(shot.at(205, 205), 0xFF0000u);
     EXPECT_EQ(shot.at(319, 279), 0xFF0000u);
     EXPECT_EQ(shot.at(220, 220), 0x0000FFu);
@@ -417,10 +417,27 @@ TEST_F(NativeWindow, PaintsOnTheScreen) {
         d.draw_rect({0, 0, 120, 80});
     });
     w->update_rect({0, 0, 10, 10});
-    pump(200);
-    const screen_capture again(wr);
+    const screen_capture again = capture_when(wr, [](const screen_capture& s) { return s.at(205, 205) == 0x00FF00u; });
     EXPECT_EQ(again.at(205, 205), 0x00FF00u);
     EXPECT_EQ(again.at(220, 220), 0x0000FFu);
+
+    // After a resize the render target covers the new client area, unstretched.
+    events().remove_events(&listener);
+    events().add_event(&w->root(), &listener, draw, [&](const event_info&) {
+        ui::drawer& d = *w->drawer();
+        d.set_brush_color({0, 1, 0, 1});
+        d.draw_rect({0, 0, 200, 120});
+        d.set_brush_color({1, 0, 0, 1});
+        d.draw_rect({0, 0, 10, 10});
+    });
+    w->set_rect({200, 200, 200, 120});
+    w->update_rect({0, 0, 200, 120});
+    GetWindowRect(hwnd(*w), &wr);
+    const screen_capture resized =
+        capture_when(wr, [](const screen_capture& s) { return s.at(209, 209) == 0xFF0000u; });
+    EXPECT_EQ(resized.at(399, 319), 0x00FF00u);
+    EXPECT_EQ(resized.at(209, 209), 0xFF0000u);
+    EXPECT_EQ(resized.at(210, 210), 0x00FF00u);
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ TEST_F(GenericButtonTest, ToggleButtonFlipsOnEveryClickAndDrawsToggled) {
     for (int i = 0; i < 2; ++i) {
         down({20, 20});
         up({20, 20});
-        if (i == 0) EXPECT_EQ(face(), face_of("button_color_toggle"));  // toggled wins over hover
+        if (i == 0) {
+            EXPECT_EQ(face(), face_of("button_color_toggle"));  // toggled wins over hover
+        }
     }
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"b:38=1", "b:38=0"}));
     EXPECT_FALSE(btn->is_toggled());
@@ -179,6 +181,7 @@ TEST_F(GenericButtonTest, SpriteFrameIsCentredAndFollowsTheState) {
     make(true);
     const auto png = frames_png(16, 8, 4);
     btn->theme().set_style("button_back_image", image_stream{png.data(), png.size(), 4, 1.0f});
+    move({20, 20});
     down({20, 20});
     up({20, 20});  // toggled, hovered
     ASSERT_TRUE(btn->is_toggled());

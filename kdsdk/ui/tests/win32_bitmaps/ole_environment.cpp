@@ -1,0 +1,8 @@
+// The test program's thread is a single-threaded OLE apartment, like the host's UI thread.
+
+#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+
+namespace {
+[[maybe_unused]] ::testing::Environment* const ole =
+    ::testing::AddGlobalTestEnvironment(new kdsdk::ui::testing::ole_environment);
+}  // namespace
