@@ -58,31 +58,6 @@ mapped_file::mapped_file(const file_path& path, bool writable, std::uint64_t siz
     if (!no_view) map(0, size_);
 }
 
-mapped_file::mapped_file(mapped_file&& other) noexcept
-    : base_(std::exchange(other.base_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      view_size_(std::exchange(other.view_size_, 0)),
-      opened_(std::exchange(other.opened_, false)),
-      mode_(std::exchange(other.mode_, read_only)),
-      file_(std::exchange(other.file_, no_file)),
-      mapping_(std::exchange(other.mapping_, no_mapping)) {}
-
-mapped_file& mapped_file::operator=(mapped_file&& other) noexcept {
-    if (this != &other) {
-        close();
-        base_ = std::exchange(other.base_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        view_size_ = std::exchange(other.view_size_, 0);
-        opened_ = std::exchange(other.opened_, false);
-        mode_ = std::exchange(other.mode_, read_only);
-        file_ = std::exchange(other.file_, no_file);
-        mapping_ = std::exchange(other.mapping_, no_mapping);
-    }
-    return *this;
-}
-
-mapped_file::~mapped_file() { close(); }
-
 void mapped_file::unmap() {
     if (base_ != nullptr) UnmapViewOfFile(base_);
     base_ = nullptr;
