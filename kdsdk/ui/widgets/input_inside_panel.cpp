@@ -272,11 +272,14 @@ void input_inside_panel::set_placeholder(std::string_view utf8, bool show_while_
     update();
 }
 
-std::string input_inside_panel::get_selected_text() const {
-    if (selection_ == 0) return {};
-    const int a = std::min(caret_, caret_ + selection_), b = std::max(caret_, caret_ + selection_);
-    return input_utf16_to_utf8(std::u16string_view(text_).substr(a, b - a));
+std::u16string_view input_inside_panel::selected_units() const {
+    const int length = static_cast<int>(text_.size());
+    const int a = std::clamp(std::min(caret_, caret_ + selection_), 0, length);
+    const int b = std::clamp(std::max(caret_, caret_ + selection_), 0, length);
+    return std::u16string_view(text_).substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
 }
+
+std::string input_inside_panel::get_selected_text() const { return input_utf16_to_utf8(selected_units()); }
 
 void input_inside_panel::select_all() {
     if (text_.empty()) return;
@@ -287,9 +290,8 @@ void input_inside_panel::select_all() {
 
 bool input_inside_panel::copy_text() {
     // With nothing selected the clipboard keeps what the user had put there.
-    if (password || selection_ == 0) return false;
-    const int a = std::min(caret_, caret_ + selection_), b = std::max(caret_, caret_ + selection_);
-    return clipboard::set_text(std::u16string_view(text_).substr(a, b - a));
+    if (password || selected_units().empty()) return false;
+    return clipboard::set_text(selected_units());
 }
 
 bool input_inside_panel::paste_text() {

@@ -135,6 +135,7 @@ private:
     std::vector<float> measure_char_widths(std::u16string_view text);
     int width_before(std::size_t index);
     // The UTF-16 units a step left (or right) of the index crosses: 2 over a surrogate pair.
+    std::u16string_view selected_units() const;
     int step_left(int index) const;
     int step_right(int index) const;
     int hit_index() const;
