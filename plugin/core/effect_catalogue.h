@@ -52,6 +52,8 @@ kdsdk::file_path user_presets_folder(const kdsdk::file_path& documents, int vers
 
 // The full path of the running process's executable (the host's, inside the host).
 kdsdk::file_path host_executable_path();
+// The host's own presets: "Presets" beside host_executable_path().
+kdsdk::file_path get_presets_folder();
 // Tests only: makes host_executable_path answer path (empty restores the system's answer).
 void testing_override_host_executable(const kdsdk::file_path& path);
 

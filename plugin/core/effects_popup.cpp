@@ -85,13 +85,19 @@ void EffectsPopup::on_idle() noexcept
 {
     install_crash_translator();
     // After shut-down nothing is built again, whatever the host still calls.
-    if (shut_down_)
+    if (shut_down_ || setup_abandoned_)
         return;
     try {
         if (!setup_done_) {
             try {
                 first_time_setup();
                 last_setup_error_.reset();
+            } catch (const hardware_fault& e) {
+                // Retrying a set-up that faulted would write a new dump on every idle call,
+                // each with a new name, hence a new box: it is shown once and not tried again.
+                setup_abandoned_ = true;
+                report_setup_failure(&e);
+                return;
             } catch (const std::exception& e) {
                 report_setup_failure(&e);
                 return;
@@ -178,11 +184,11 @@ void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
         if (count < 0)
             count = 0;
         out.reserve(static_cast<std::size_t>(count < 65536 ? count : 65536));
+
+        scan_presets(get_presets_folder(), out);
+
+        // Made after the host presets are in, so the duplicate test sees their names.
         catalogue_builder builder(out, preset_paths_);
-
-        const kdsdk::file_path executable = host_executable_path();
-        builder.add_preset_folder(presets_folder_beside(executable));
-
         AEGP_InstalledEffectKey key = 0;
         for (AE_long i = 0; i < count; ++i) {
             AEGP_InstalledEffectKey next = 0;
@@ -201,15 +207,21 @@ void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
             builder.add_installed_effect(key, name, category);
         }
 
+        const kdsdk::file_path documents = kdsdk::get_documents_path();
         const kdsdk::file_path user_presets =
-            user_presets_folder(kdsdk::get_documents_path(), version_index_, executable);
-        if (!kdsdk::get_documents_path().empty())
-            builder.add_preset_folder(user_presets);
+            user_presets_folder(documents, version_index_, host_executable_path());
+        if (!documents.empty())
+            scan_presets(user_presets, out);
     } catch (...) {
         preset_paths_.resize(kept_paths);
         out.clear();
         throw;
     }
+}
+
+void EffectsPopup::scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out)
+{
+    catalogue_builder(out, preset_paths_).add_preset_folder(folder);
 }
 
 void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) const

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kdsdk/file_path.h"
 #include "plugin/core/effect_entry.h"
 #include "plugin/core/shortcut.h"
 #include "plugin/core/system.h"
@@ -41,6 +42,9 @@ public:
     // stay valid); a build that fails appends nothing. Throws when the host's suite is
     // missing or, for an unknown host version, its installation names no version folder.
     void collect_effects(std::vector<EffectEntry>& out);
+    // Appends the preset files under folder (sub-folders included) to out, their paths to
+    // preset_paths().
+    void scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out);
 
     const AE_BasicSuite* basic() const { return basic_; }
     const EffectsSettings& settings() const { return settings_; }
@@ -74,6 +78,8 @@ private:
     bool hooks_registered_ = false;
     bool setup_done_ = false;
     bool shut_down_ = false;
+    // A hardware fault during the set-up: the plug-in stays without its interface.
+    bool setup_abandoned_ = false;
     // The last set-up failure shown, so that a set-up failing the same way on every idle call
     // raises one box, not one per call.
     std::optional<std::string> last_setup_error_;

@@ -21,6 +21,11 @@ kdsdk::file_path host_executable_path()
     return forced.empty() ? system_executable_path() : forced;
 }
 
+kdsdk::file_path get_presets_folder()
+{
+    return presets_folder_beside(host_executable_path());
+}
+
 void testing_override_host_executable(const kdsdk::file_path& path)
 {
     executable_override() = path;

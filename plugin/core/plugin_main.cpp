@@ -1,7 +1,6 @@
 // The library's exports: the host's entry point and the scripting engine's external-object
 // functions. Nothing may leave these functions as a C++ exception: the callers are C.
 
-#include <cstdlib>
 #include <exception>
 #include <memory>
 

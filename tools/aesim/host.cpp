@@ -274,6 +274,12 @@ AE_Err host::acquire(const char* name, int32_t version, const void** suite)
         return AE_Err_MISSING_SUITE;
     }
     ++outstanding_[key];
+    if (config_.unreadable_suites.count(key)) {
+        record("acquire", key, "-> unreadable table");
+        // The lowest 64 KiB of an address space are never mapped.
+        *suite = reinterpret_cast<const void*>(std::uintptr_t{0x100});
+        return AE_Err_NONE;
+    }
     record("acquire", key);
     *suite = table;
     return AE_Err_NONE;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct host_config {
     // Host functions that answer AE_Err_GENERIC, by name; a count limits how many times
     // (nullopt: every time). Suites can be made unavailable by "suite name version".
     std::map<std::string, std::optional<int>> failing_calls;
+    // Suites, by "suite name version", whose acquire succeeds but hands out a table address
+    // that cannot be read, as a host with a damaged table would: the plug-in faults on its
+    // first look into the table.
+    std::set<std::string> unreadable_suites;
 
     bool has_project = true;
     std::string project_name = "Untitled Project.aep";

@@ -289,3 +289,34 @@ TEST_F(HostCatalogue, SetUpPollsTheShortcutChosenInTheSettings)
     EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
     EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
 }
+
+TEST_F(HostCatalogue, CustomShortcutFiresOnItsExactModifiersOnly)
+{
+    quorix::EffectsSettings s;
+    s.shortcut = 4;  // the custom shortcut: Ctrl+K
+    s.custom_key = 'K';
+    s.custom_ctrl = 1;
+    s.custom_key_name = "K";
+    s.capture_folder = kd(dir_.at("captures")).to_string();
+    std::filesystem::create_directories(dir_.at("local/Keldane"));
+    quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
+
+    aesim::host h(aesim::host_config{});
+    quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
+    popup.on_idle();
+    ASSERT_TRUE(popup.set_up()) << dump(h);
+    ASSERT_TRUE(h.set_foreground(aesim::window_role::main));
+    const auto press = [&](std::vector<int> keys) {
+        const std::size_t before = h.traces().size();
+        h.set_keys(keys);
+        popup.on_idle();
+        h.set_keys({});
+        popup.on_idle();
+        const auto t = h.traces();
+        return std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1");
+    };
+    EXPECT_EQ(press({VK_LCONTROL, 'K'}), 1);
+    EXPECT_EQ(press({VK_LCONTROL, VK_LSHIFT, 'K'}), 0);
+    EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
+    EXPECT_EQ(press({VK_RCONTROL, 'K'}), 1);
+}

@@ -247,7 +247,7 @@ extern "C" __attribute__((used)) void quorix_crash_raise()
 {
     using namespace quorix::crash;
     const auto* state = static_cast<const thread_state*>(TlsGetValue(installed.slot));
-    throw std::runtime_error(state ? state->message : "");
+    throw quorix::hardware_fault(state ? state->message : "");
 }
 
 void install_crash_translator()

@@ -12,6 +12,8 @@
 
 #include "plugin/host/es_extension.h"
 #include "tools/aesim/host.h"
+#include "tools/aesim/install_layout.h"
+#include "tools/aesim/text.h"
 
 namespace {
 
@@ -189,8 +191,9 @@ TEST_F(PluginSession, ShortcutPollingCases)
         h().set_keys({});
         h().idle(1);
         EXPECT_EQ(count_trace(h(), "perform_action(0) -> -1"), c.opened) << c.name << "\n" << dump(h());
-        if (c.foreground == window_role::other)
+        if (c.foreground == window_role::other) {
             EXPECT_EQ(count_trace(h(), "shortcut ignored: the host is not in the foreground"), 1u) << c.name;
+        }
         EXPECT_TRUE(h().boxes().empty()) << c.name;
         TearDown();
     }
@@ -256,6 +259,45 @@ TEST_F(PluginSession, MissingRegisterSuiteIsReportedNotCrashed)
     ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
     EXPECT_EQ(h().boxes()[0].text, "the host answered error 6 to AEGP Register Suite");
     EXPECT_EQ(h().idle_hook_count(), 0);
+}
+
+// A hardware fault in the plug-in's own code, provoked by a host whose effect suite table
+// cannot be read: the fault becomes a dump and the idle hook's error box, and the host goes on.
+TEST_F(PluginSession, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried)
+{
+    aesim::host_config config;
+    config.unreadable_suites = {"AEGP Effect Suite 3"};
+    start(config);
+    h().idle(1);
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    const aesim::captured_box box = h().boxes()[0];
+    EXPECT_EQ(box.title, "Quorix exception");
+    EXPECT_EQ(box.owner, h().window(window_role::main));
+    const std::string head = "Please compress the following file and contact support (support@keldane.com):";
+    ASSERT_EQ(box.text.substr(0, head.size()), head) << box.text;
+    const std::string path = box.text.substr(box.text.find_last_of('\n') + 1);
+
+    const std::filesystem::path dump_file = std::filesystem::u8path(path);
+    const std::filesystem::path folder = aesim::documents_folder() / L"Keldane" / L"Error Logs";
+    EXPECT_EQ(dump_file.parent_path(), folder) << path;
+    const std::string name = aesim::to_utf8(dump_file.filename().wstring());
+    const std::string tag = "Quorix_v1.0.118-";
+    std::string ids = "-";
+    ids += std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".dmp";
+    ASSERT_GT(name.size(), tag.size() + ids.size()) << name;
+    EXPECT_EQ(name.substr(0, tag.size()), tag) << name;
+    EXPECT_EQ(name.substr(name.size() - ids.size()), ids) << name;
+    EXPECT_EQ(name.size(), tag.size() + 15 + ids.size()) << name;  // YYYYMMDD-HHMMSS
+    EXPECT_TRUE(std::filesystem::is_regular_file(dump_file)) << path;
+
+    // The host keeps running; the faulting set-up is not tried again.
+    h().idle(3);
+    EXPECT_EQ(h().count("hook", "idle"), 4u);
+    EXPECT_EQ(h().boxes().size(), 1u) << dump(h());
+    EXPECT_EQ(h().count("acquire", "AEGP Effect Suite 3"), 1u) << dump(h());
+    EXPECT_EQ(count_trace(h(), "set-up done"), 0u);
+    std::error_code ignored;
+    std::filesystem::remove(dump_file, ignored);
 }
 
 // -- script exports -----------------------------------------------------------------------------
