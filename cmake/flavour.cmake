@@ -54,13 +54,9 @@ endif()
 #   qx_set_test_properties(TESTS Suite.Name ... PROPERTIES RUN_SERIAL TRUE)
 function(qx_set_test_properties)
   cmake_parse_arguments(P "" "" "TESTS;PROPERTIES" ${ARGN})
-  get_property(n GLOBAL PROPERTY QX_TEST_PROPERTY_FILES)
-  if(NOT n)
-    set(n 0)
-  endif()
-  math(EXPR n "${n} + 1")
-  set_property(GLOBAL PROPERTY QX_TEST_PROPERTY_FILES ${n})
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/qx_test_properties_${n}.cmake)
+  # One file per call, named by what it sets: a directory may call this several times.
+  string(MD5 key "${P_TESTS}|${P_PROPERTIES}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/qx_test_properties_${key}.cmake)
   # if(TEST) is always false when CTest reads this file; set_tests_properties on a name
   # it does not know is ignored there, which is what a renamed test needs.
   set(text "")

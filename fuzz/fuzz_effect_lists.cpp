@@ -1,7 +1,9 @@
 // The two list-file grammars on arbitrary text. Besides the sanitizers' checks: every entry
 // points into the catalogue, the shortcuts always have nine slots, and writing the lists and
-// reading them back gives exactly the entries the grammar can carry, unchanged.
+// reading them back gives exactly the entries the grammar can carry, unchanged (also with
+// overrides the reader would not have made).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::parse_search_text(quorix::search_file_text(blacklist, favourites), catalogue(), b2, f2);
     require(same(b2, carried_black), "blacklist round trip");
     require(same(f2, carried_fav), "favourites round trip");
+
+    // Overrides the reader never makes (it only takes names it finds), chosen by the input from
+    // the entries a name resolves to; duplicate names are the reader's to settle, not the
+    // grammar's.
+    std::vector<const EffectEntry*> resolvable;
+    for (const auto& e : catalogue()) {
+        const bool first_of_name = std::none_of(resolvable.begin(), resolvable.end(),
+                                                [&](const EffectEntry* r) { return r->lower_name == e.lower_name; });
+        if (first_of_name)
+            resolvable.push_back(&e);
+    }
+    std::vector<EffectListEntry> overridden = favourites, carried_over;
+    for (std::size_t i = 0; i < overridden.size() && size > 0; ++i) {
+        overridden[i].override_effect = resolvable[data[i % size] % resolvable.size()];
+        if (quorix::search_line_carries(overridden[i], false))
+            carried_over.push_back(overridden[i]);
+    }
+    std::vector<EffectListEntry> b3, f3;
+    quorix::parse_search_text(quorix::search_file_text({}, overridden), catalogue(), b3, f3);
+    require(b3.empty() && same(f3, carried_over), "overrides round trip");
 
     std::vector<EffectListEntry> slots(quorix::shortcut_slot_count);
     quorix::parse_shortcuts_text(text, catalogue(), slots);

@@ -39,8 +39,9 @@ public:
     std::uint32_t read_next();
 
     // Write mode appends one record; measure mode adds its size. False when the record was
-    // not written (and then no later record is written and the target is left as it was);
-    // read mode does nothing and answers false.
+    // not written. A record the format cannot hold (tag 0, a length past 32 bits, a length
+    // without bytes) is refused on its own; a write that fails on the disk also stops every
+    // later record and leaves the target as it was. Read mode does nothing and answers false.
     bool write_chunk(std::uint32_t tag, const void* bytes, std::size_t length);
 
     // Write mode: writes the value as a record (an int as 4 little-endian bytes, a text as its

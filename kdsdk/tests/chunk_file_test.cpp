@@ -176,6 +176,28 @@ TEST(ChunkFile, RepeatedTagIsHandedOutLastFirstThenNotFound) {
     EXPECT_EQ(f.tag(), 0u) << "nothing follows the last record";
 }
 
+TEST(ChunkFile, TagWrittenTwiceIsKeptTwiceAndReadBackLastFirst) {
+    scratch_folder dir;
+    {
+        chunk_file f(dir.path("f"), chunk_file::write_mode);
+        int first = 10, second = 20;
+        EXPECT_TRUE(f.value(2, first));
+        EXPECT_TRUE(f.value(2, second));
+    }
+    bytes expected = header();
+    put_record(expected, 2, {10, 0, 0, 0});
+    put_record(expected, 2, {20, 0, 0, 0});
+    EXPECT_EQ(read_bytes(dir.at("f")), expected);
+
+    chunk_file f(dir.path("f"), chunk_file::read_mode);
+    int v = 0;
+    ASSERT_TRUE(f.value(2, v));
+    EXPECT_EQ(v, 20);
+    ASSERT_TRUE(f.value(2, v));
+    EXPECT_EQ(v, 10);
+    EXPECT_FALSE(f.value(2, v));
+}
+
 TEST(ChunkFile, ValueReadsTextWholeAndRefusesShortInts) {
     scratch_folder dir;
     bytes file = header();

@@ -29,9 +29,12 @@ window::window() : native_(platform().make_window()) { mouse::set_cursor(cursor_
 window::~window() {
     events().fire_event(this, destroyed);
     events().remove_events(this);
-    // Widgets that outlive their window must not reach back into it.
+    // Widgets that outlive their window must not reach back into it, and one of them holding
+    // the capture would be released by nobody: the next mouse event would find it dangling.
     for (widget* w : widgets_) {
-        if (w != &root_) w->window_ = nullptr;
+        if (w == &root_) continue;
+        if (mouse::get_captured_widget() == w) mouse::release_widget(*w);
+        w->window_ = nullptr;
     }
 }
 

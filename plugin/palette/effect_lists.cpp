@@ -221,6 +221,10 @@ bool search_line_carries(const EffectListEntry& entry, bool blacklisted)
     const std::string key_back = back.has_alias ? back.alias : entry.effect->lower_name;
     if (key_back != kdsdk::to_lower(entry.key))
         return false;
+    // The reader takes an empty override name as no override, so an override whose name is
+    // empty would come back missing.
+    if (entry.override_effect && back.override_name.empty())
+        return false;
     const std::string override_back = entry.override_effect ? entry.override_effect->lower_name : std::string();
     return back.override_name == override_back;
 }

@@ -62,7 +62,8 @@ std::string shortcuts_file_text(const std::vector<EffectListEntry>& slots);
 
 // True when the line written for the entry reads back as the same entry: display names with
 // "=", "#", a leading "-", a line break, a zero byte or blanks at either end can break the
-// line's form (which of them do depends on where in the line the name stands).
+// line's form (which of them do depends on where in the line the name stands), and an empty
+// name reads as no name at all.
 bool search_line_carries(const EffectListEntry& entry, bool blacklisted);
 bool shortcut_line_carries(const EffectListEntry& slot);
 

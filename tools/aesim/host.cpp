@@ -146,7 +146,7 @@ host* host::current()
     return g_current;
 }
 
-host::host(host_config config) : config_(std::move(config))
+host::host(host_config config) : config_(std::move(config)), global_refcon_(config_.global_refcon)
 {
     if (g_current)
         throw std::logic_error("aesim: only one host at a time");

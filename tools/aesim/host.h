@@ -23,6 +23,9 @@ struct host_config {
     int major_version = 115;
     int minor_version = 0;
     AEGP_PluginID plugin_id = 1;
+    // What the reference slot handed to the entry point holds; the hooks get the slot's value
+    // back, whatever the plug-in left in it.
+    AEGP_GlobalRefcon global_refcon = nullptr;
     bool suppress_interactive_ui = false;
     // Host functions that answer AE_Err_GENERIC, by name; a count limits how many times
     // (nullopt: every time). Suites can be made unavailable by "suite name version".
@@ -109,6 +112,8 @@ public:
     std::map<std::string, int> unreleased() const;
     int idle_hook_count() const { return static_cast<int>(idle_hooks_.size()); }
     int death_hook_count() const { return static_cast<int>(death_hooks_.size()); }
+    // The reference slot's value now.
+    AEGP_GlobalRefcon global_refcon() const { return global_refcon_; }
 
     // The current host, for the suite functions (which are plain C).
     static host* current();

@@ -178,6 +178,25 @@ TEST_F(WidgetTest, DestroyingDetachesAndForgetsFocusHoverCaptureAndTimers) {
     host.advance_time(500);  // no tick reaches the freed widget
 }
 
+TEST_F(WidgetTest, AWidgetOutlivingItsWindowLosesTheCaptureWithIt) {
+    widget survivor;
+    {
+        auto win = make_window();
+        survivor.create(win->root(), {0, 0, 50, 50});
+        mouse::capture_widget(survivor);
+        ASSERT_TRUE(native(*win).has_capture());
+    }
+    EXPECT_EQ(mouse::get_captured_widget(), nullptr);
+    EXPECT_EQ(survivor.get_window(), nullptr);
+    EXPECT_EQ(survivor.parent(), nullptr);
+    // Another window's mouse events find no captured widget.
+    auto other = make_window();
+    other->show(true);
+    host.post_mouse_move(*other, {10, 10});
+    host.dispatch_all();
+    EXPECT_EQ(other->hovered_widget(), &other->root());
+}
+
 TEST_F(WidgetTest, SetBackgroundStoresTheStyleAndRepaints) {
     auto win = make_window();
     widget w;

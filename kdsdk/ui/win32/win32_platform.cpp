@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <ole2.h>
+
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
@@ -72,11 +74,18 @@ HCURSOR cursor_handle(cursor shape) {
 }
 
 platform::platform() {
+    // The UI thread is an OLE apartment before anything else of ours touches COM: a bitmap
+    // that came first would make it multithreaded, and drag and drop would then fail for
+    // every window of the thread.
+    ole_result_ = OleInitialize(nullptr);
     cursor_table();
     set_platform(this);
 }
 
-platform::~platform() { set_platform(nullptr); }
+platform::~platform() {
+    set_platform(nullptr);
+    if (SUCCEEDED(ole_result_)) OleUninitialize();
+}
 
 std::unique_ptr<native_window> platform::make_window() { return std::make_unique<win32_window>(); }
 

@@ -30,6 +30,8 @@ void report_current_exception() noexcept;
 // The system cursor of a toolkit cursor (the arrow for an unknown value).
 HCURSOR cursor_handle(cursor shape);
 
+// Construction also makes the thread a single-threaded OLE apartment, as the host's thread
+// already is, so that no bitmap can make it multithreaded first.
 class platform : public native_platform {
 public:
     platform();
@@ -50,6 +52,9 @@ public:
     void beep() override;
 
     bool pump_message(native_ime* ime) override;
+
+private:
+    HRESULT ole_result_ = E_FAIL;
 };
 
 }  // namespace kdsdk::ui::win32

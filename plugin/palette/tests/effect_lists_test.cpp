@@ -286,6 +286,30 @@ TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
             EXPECT_EQ(out[0].effect, nullptr) << s.label;
         }
     }
+    // An effect whose name the host could not give has an empty name. Blacklisted, "-" names
+    // it again; as a favourite or as an override it has no text to stand on.
+    const std::vector<EffectEntry> nameless{qx_palette::effect(16, "Tint"), qx_palette::effect(40, "")};
+    const struct {
+        const char* what;
+        EffectListEntry entry;
+        bool blacklisted;
+        bool written;
+    } empty_names[] = {
+        {"blacklisted", {"", &nameless[1], nullptr}, true, true},
+        {"favourite", {"", &nameless[1], nullptr}, false, false},
+        {"favourite after an alias", {"x", &nameless[1], nullptr}, false, false},
+        {"override", {"tint", &nameless[0], &nameless[1]}, false, false},
+        {"override after an alias", {"t", &nameless[0], &nameless[1]}, false, false},
+    };
+    for (const auto& c : empty_names) {
+        std::vector<EffectListEntry> blacklist, favourites;
+        (c.blacklisted ? blacklist : favourites).push_back(c.entry);
+        quorix::save_effect_lists(blacklist, favourites, {}, dir.path(""));
+        std::vector<EffectListEntry> b2, f2;
+        quorix::load_search_file(b2, f2, nameless, dir.path(""));
+        std::vector<EffectListEntry> one{c.entry};
+        EXPECT_EQ(describe(b2) + describe(f2), c.written ? describe(one) : "") << c.what;
+    }
 }
 
 TEST(ListFiles, ReadingStopsAtAZeroByteAndMissingFilesReadEmpty)

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -130,6 +131,18 @@ TEST_F(PluginSession, RegistersIdleThenDeathHookAndNothingElse)
                                                "AEGP_RegisterDeathHook plug-in 42, reference 0"}));
     EXPECT_EQ(h().idle_hook_count(), 1);
     EXPECT_EQ(h().death_hook_count(), 1);
+}
+
+TEST_F(PluginSession, EntryPointLeavesTheReferenceSlotAlone)
+{
+    for (void* slot : {static_cast<void*>(nullptr), reinterpret_cast<void*>(std::uintptr_t{0x5107})}) {
+        aesim::host_config config;
+        config.global_refcon = slot;
+        start(config);
+        EXPECT_EQ(h().global_refcon(), slot);
+        EXPECT_EQ(h().idle_hook_count(), 1);
+        TearDown();
+    }
 }
 
 TEST_F(PluginSession, FirstIdleSetsUpOnceAndQuitCallsDeathBeforeUnload)

@@ -4,9 +4,16 @@
 
 #include <windowsx.h>
 
+#include <ole2.h>
+
+#include <thread>
+
 #include "kdsdk/kd_exception.h"
+#include "kdsdk/ui/bitmap.h"
 #include "kdsdk/ui/event_manager.h"
 #include "kdsdk/ui/mouse.h"
+#include "kdsdk/ui/tooltip.h"
+#include "kdsdk/ui/win32/drop_target_win32.h"
 #include "win32_fixture.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -336,6 +343,49 @@ TEST_F(NativeWindow, MousePositionIsRelativeToTheWidget) {
     POINT p{};
     GetCursorPos(&p);
     EXPECT_EQ(mouse::get_position(nullptr), (_vec2<int>{p.x, p.y}));
+}
+
+// The tooltip's system timer carries the 32-bit all-ones id in this 64-bit process too, and its
+// ticks arrive: the tooltip comes up on the tenth.
+TEST_F(NativeWindow, TooltipTicksArriveUnderTheAllOnesId) {
+    auto w = make_window({100, 100, 200, 100});
+    w->show(true);
+    widget target;
+    target.create(w->root(), {20, 20, 100, 40});
+    target.set_tooltip("Title", "Text");
+    ASSERT_NE(w->tooltip_window(), nullptr);
+    point_at(*w, 40, 30);
+    SendMessageW(hwnd(*w), WM_MOUSEMOVE, 0, 0);  // starts tracking
+    SendMessageW(hwnd(*w), WM_MOUSEMOVE, 0, 0);
+    ASSERT_EQ(w->hovered_widget(), &target);
+    const HWND tip = hwnd(*w->tooltip_window());
+    const ULONGLONG end = GetTickCount64() + 3000;
+    while (!IsWindowVisible(tip) && GetTickCount64() < end) pump(20);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_TRUE(w->tooltip_window()->native().is_shown());
+    EXPECT_TRUE(KillTimer(hwnd(*w), UINT_PTR{0xFFFFFFFFu}));
+}
+
+// A bitmap made before the thread's first window must not leave the thread a multithreaded
+// apartment, or the window's drag and drop could not be registered.
+TEST(Win32Platform, ABitmapBeforeTheFirstWindowKeepsTheThreadAnOleApartment) {
+    bool single_threaded = false;
+    HRESULT second_registration = S_OK;
+    std::thread ui([&] {
+        platform host;
+        bitmap image;  // asks COM for a multithreaded apartment of its own
+        APTTYPE type{};
+        APTTYPEQUALIFIER qualifier{};
+        single_threaded = SUCCEEDED(CoGetApartmentType(&type, &qualifier)) &&
+                          (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
+        window w;
+        w.create("ole", {100, 100, 50, 50}, style_popup);
+        drop_target probe(w.native());
+        second_registration = probe.register_window(static_cast<win32_window&>(w.native()).hwnd());
+    });
+    ui.join();
+    EXPECT_TRUE(single_threaded);
+    EXPECT_EQ(second_registration, DRAGDROP_E_ALREADYREGISTERED);
 }
 
 class counting_window : public window {

@@ -7,13 +7,19 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/images/png_writer.h"
+#include "kdsdk/ui/widgets/flow_panel.h"
 #include "kdsdk/ui/widgets/generic_button.h"
+#include "kdsdk/ui/widgets/generic_panel.h"
 #include "kdsdk/ui/widgets/scroll_bar.h"
+#include "kdsdk/ui/widgets/text_label.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 #include "kdsdk/ui/win32/native_drawer_win32.h"
 #include "kdsdk/win32/com_ptr.h"
@@ -46,6 +52,15 @@ public:
         return std::make_unique<win32::win32_drawer>(canvas_.get());
     }
     std::unique_ptr<native_bitmap> make_bitmap() override { return win32::make_win32_bitmap(); }
+
+    // The brightest red channel in a rect: white text on black shows where it was drawn.
+    int brightest(int x, int y, int w, int h) const {
+        int best = 0;
+        for (int j = y; j < y + h; ++j) {
+            for (int i = x; i < x + w; ++i) best = std::max(best, at(i, j).r);
+        }
+        return best;
+    }
 
     rgb at(int x, int y) const {
         WICRect r{x, y, 1, 1};
@@ -157,6 +172,113 @@ TEST_F(WidgetPixels, StretchedSpriteFrameCoversTheWholeButton) {
     move({30, 20});
     repaint();
     for (auto [x, y] : {std::pair{12, 12}, {30, 20}, {47, 27}}) EXPECT_TRUE(close_to(host.at(x, y), frame_colour(1))) << x;
+}
+
+TEST_F(WidgetPixels, FocusedButtonFramesInTheFocusColourAndADisabledOneShowsItsFrame) {
+    std::vector<std::uint8_t> rgba;
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 64; ++i) {
+            const rgb c = frame_colour(f);
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                     static_cast<std::uint8_t>(c.b), 255});
+        }
+    }
+    const auto png = encode_png(8, 32, true, rgba.data());
+    const rgb face{200, 0, 0}, normal_frame{0, 0, 255}, focus_frame{255, 255, 0};
+    generic_button btn(false);
+    btn.create(win.root(), {10, 10, 40, 20});
+    auto& t = btn.theme();
+    t.set_style("button_back_image", image_stream{png.data(), png.size(), 4, 1.0f});
+    t.set_style("button_color_normal", colour_of(face));
+    t.set_style("button_border_color_normal", colour_of(normal_frame));
+    t.set_style("button_border_color_focus", colour_of(focus_frame));
+    repaint();
+    for (int x = 10; x < 50; ++x) EXPECT_TRUE(close_to(host.at(x, 10), normal_frame)) << x;
+
+    // Focused: the frame takes the focus colour. Wine draws dotted strokes solid, so the row
+    // may show no gaps between the dots; where it has them, they show the face.
+    btn.focus();
+    repaint();
+    int dots = 0;
+    for (int x = 10; x < 50; ++x) {
+        const rgb c = host.at(x, 10);
+        if (close_to(c, focus_frame)) {
+            ++dots;
+        } else {
+            EXPECT_TRUE(close_to(c, face)) << x;
+        }
+    }
+    EXPECT_GE(dots, 20);
+    EXPECT_TRUE(close_to(host.at(30, 20), frame_colour(0)));
+
+    btn.enable(false);
+    repaint();
+    EXPECT_TRUE(close_to(host.at(30, 20), frame_colour(2)));
+}
+
+// The panels and the label on the real drawer: fills, a 2-unit frame, a column's layout over
+// its parent, and label text where its alignment and opacity put it.
+TEST_F(WidgetPixels, PanelsAndLabelDrawWhereTheirLayoutPutsThem) {
+    const rgb red{220, 0, 0}, blue{0, 0, 220}, green{0, 160, 0}, white{255, 255, 255}, black{0, 0, 0};
+    generic_panel framed;
+    framed.theme().set_style("default_back_color", colour_of(blue));
+    framed.theme().set_style("default_border_color", colour_of(red));
+    framed.theme().set_style("default_border_width", 2.0f);
+    framed.create(win.root(), {10, 200, 100, 50});
+
+    // A column that follows its 60 x 150 holder and fits its children, which keep their width.
+    generic_panel holder, a, b, c;
+    holder.theme().set_style("default_back_color", colour_of(green));
+    holder.create(win.root(), {150, 200, 60, 150});
+    flow_panel column(scroll_vertical, true, true, false);
+    column.create(holder, {0, 0, 0, 0});
+    for (auto [child, colour, length] : {std::tuple{&a, red, 20}, {&b, blue, 30}, {&c, white, 40}}) {
+        child->theme().set_style("default_back_color", colour_of(colour));
+        child->create(column, {0, 0, 20, length});
+    }
+    column.update_layout();
+
+    text_label label;
+    label.theme().set_style("default_back_color", colour_of(black));
+    label.theme().set_style("label_font_size", 20.0f);
+    label.theme().set_style("label_text_valign", std::int32_t{text_valign_top});
+    label.create(win.root(), {10, 300, 120, 60});
+    label.set_text("MM");
+
+    repaint();
+    EXPECT_TRUE(close_to(host.at(10, 200), red));
+    EXPECT_TRUE(close_to(host.at(11, 201), red));
+    EXPECT_TRUE(close_to(host.at(12, 202), blue));
+    EXPECT_TRUE(close_to(host.at(108, 248), red));
+    EXPECT_TRUE(close_to(host.at(109, 249), red));
+    EXPECT_TRUE(close_to(host.at(107, 247), blue));
+
+    EXPECT_TRUE(close_to(host.at(155, 219), red));
+    EXPECT_TRUE(close_to(host.at(155, 220), blue));
+    EXPECT_TRUE(close_to(host.at(155, 249), blue));
+    EXPECT_TRUE(close_to(host.at(155, 250), white));
+    EXPECT_TRUE(close_to(host.at(155, 289), white));
+    EXPECT_TRUE(close_to(host.at(155, 290), green));  // the column ends at 90
+    EXPECT_TRUE(close_to(host.at(175, 210), green));  // and shows its parent beside the children
+
+    // Left and top: the text in the label's top-left part only.
+    EXPECT_GT(host.brightest(12, 302, 58, 28), 200);
+    EXPECT_EQ(host.brightest(72, 302, 56, 56), 0);
+    EXPECT_EQ(host.brightest(12, 335, 116, 23), 0);
+    // An alignment out of range centres; bottom moves it down.
+    label.theme().set_style("label_text_align", std::int32_t{7});
+    label.theme().set_style("label_text_valign", std::int32_t{text_valign_bottom});
+    repaint();
+    EXPECT_EQ(host.brightest(12, 302, 20, 56), 0);
+    EXPECT_EQ(host.brightest(108, 302, 20, 56), 0);
+    EXPECT_EQ(host.brightest(12, 302, 116, 23), 0);
+    EXPECT_GT(host.brightest(32, 332, 76, 26), 200);
+    // Disabled: half opacity, whatever the colour's own alpha.
+    label.enable(false);
+    repaint();
+    const int half = host.brightest(32, 332, 76, 26);
+    EXPECT_GT(half, 100);
+    EXPECT_LT(half, 160);
 }
 
 TEST_F(WidgetPixels, ScrollThumbSitsWhereTheValuePutsIt) {
