@@ -64,10 +64,15 @@ EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, 
     : basic_(basic), plugin_id_(plugin_id), version_index_(version_index)
 {
     debug_trace(kdsdk::format("host version index %d", version_index_));
+    // A host that cannot say whether its interface is suppressed is taken to have one: the
+    // answer starts as false and only a successful query changes it.
     AE_Boolean suppressed = false;
     {
         host_suite<AEGP_UtilitySuite11> utility(basic_, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
-        host_call(utility->AEGP_GetSuppressInteractiveUI, "AEGP_GetSuppressInteractiveUI", &suppressed);
+        AE_Boolean answer = false;
+        if (utility->AEGP_GetSuppressInteractiveUI &&
+            utility->AEGP_GetSuppressInteractiveUI(&answer) == AE_Err_NONE)
+            suppressed = answer;
     }
     if (suppressed)
         return;

@@ -255,13 +255,24 @@ TEST_F(PluginSession, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
 TEST_F(PluginSession, EntryPointFailureIsShownAndLeavesThePluginInert)
 {
     aesim::host_config config;
-    config.failing_calls["AEGP_GetSuppressInteractiveUI"] = std::nullopt;
+    config.failing_calls["AEGP_RegisterIdleHook"] = std::nullopt;
     start(config);
     EXPECT_EQ(h().log()[h().log().size() - 1].to_string(), aesim::call_record({"hook", "entry", "-> 0"}).to_string());
     ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
-    EXPECT_EQ(h().boxes()[0].text, "the host answered error 1 to AEGP_GetSuppressInteractiveUI");
+    EXPECT_EQ(h().boxes()[0].text, "the host answered error 1 to AEGP_RegisterIdleHook");
     EXPECT_EQ(h().boxes()[0].owner, h().window(window_role::main));
     EXPECT_EQ(h().idle_hook_count(), 0);
+    EXPECT_EQ(h().death_hook_count(), 0);
+}
+
+TEST_F(PluginSession, UnansweredSuppressQueryCountsAsAnInterface)
+{
+    aesim::host_config config;
+    config.failing_calls["AEGP_GetSuppressInteractiveUI"] = std::nullopt;
+    start(config);
+    EXPECT_TRUE(h().boxes().empty()) << dump(h());
+    EXPECT_EQ(h().idle_hook_count(), 1);
+    EXPECT_EQ(h().death_hook_count(), 1);
 }
 
 TEST_F(PluginSession, MissingRegisterSuiteIsReportedNotCrashed)
