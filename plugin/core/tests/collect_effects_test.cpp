@@ -73,6 +73,27 @@ protected:
         aesim::lay_out_files(dir_.at("docs/Adobe/" + version_folder + "/User Presets"), files);
     }
 
+    // The user's own settings file, with the capture folder inside the scratch folder.
+    void save_user_settings(quorix::EffectsSettings s)
+    {
+        s.capture_folder = kd(dir_.at("captures")).to_string();
+        std::filesystem::create_directories(dir_.at("local/Keldane"));
+        quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
+    }
+    // Holds the keys for one idle call and lets go for the next: how often the palette was
+    // asked for in between.
+    static long palette_requests(aesim::host& h, quorix::EffectsPopup& popup, const std::vector<int>& keys)
+    {
+        const std::size_t before = h.traces().size();
+        h.set_keys(keys);
+        popup.on_idle();
+        h.set_keys({});
+        popup.on_idle();
+        const auto t = h.traces();
+        return static_cast<long>(
+            std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1"));
+    }
+
     scratch_folder dir_;
     std::filesystem::path executable_;
 };
@@ -268,24 +289,14 @@ TEST_F(HostCatalogue, SetUpPollsTheShortcutChosenInTheSettings)
 {
     quorix::EffectsSettings s;
     s.shortcut = 1;  // Shift+Space
-    s.capture_folder = kd(dir_.at("captures")).to_string();
-    std::filesystem::create_directories(dir_.at("local/Keldane"));
-    quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
+    save_user_settings(s);
 
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
     popup.on_idle();
     ASSERT_TRUE(popup.set_up()) << dump(h);
     ASSERT_TRUE(h.set_foreground(aesim::window_role::main));
-    const auto press = [&](std::vector<int> keys) {
-        const std::size_t before = h.traces().size();
-        h.set_keys(keys);
-        popup.on_idle();
-        h.set_keys({});
-        popup.on_idle();
-        const auto t = h.traces();
-        return std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1");
-    };
+    const auto press = [&](std::vector<int> keys) { return palette_requests(h, popup, keys); };
     EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
     EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
 }
@@ -297,24 +308,14 @@ TEST_F(HostCatalogue, CustomShortcutFiresOnItsExactModifiersOnly)
     s.custom_key = 'K';
     s.custom_ctrl = 1;
     s.custom_key_name = "K";
-    s.capture_folder = kd(dir_.at("captures")).to_string();
-    std::filesystem::create_directories(dir_.at("local/Keldane"));
-    quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
+    save_user_settings(s);
 
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
     popup.on_idle();
     ASSERT_TRUE(popup.set_up()) << dump(h);
     ASSERT_TRUE(h.set_foreground(aesim::window_role::main));
-    const auto press = [&](std::vector<int> keys) {
-        const std::size_t before = h.traces().size();
-        h.set_keys(keys);
-        popup.on_idle();
-        h.set_keys({});
-        popup.on_idle();
-        const auto t = h.traces();
-        return std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1");
-    };
+    const auto press = [&](std::vector<int> keys) { return palette_requests(h, popup, keys); };
     EXPECT_EQ(press({VK_LCONTROL, 'K'}), 1);
     EXPECT_EQ(press({VK_LCONTROL, VK_LSHIFT, 'K'}), 0);
     EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
