@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "kdsdk/ui/detail/keyboard_platform.h"
+#include "kdsdk/ui/native_platform.h"
 
 namespace kdsdk::ui::keyboard {
 
@@ -30,7 +30,9 @@ key_source& installed_source() {
 
 bool down(int virtual_key) {
     const key_source& source = installed_source();
-    return source ? source(virtual_key) : detail::system_key_down(virtual_key);
+    if (source) return source(virtual_key);
+    native_platform* p = installed_platform();
+    return p && p->is_key_down(virtual_key);
 }
 
 // Whether the key was down at the previous ask, per key value; kept for the process.

@@ -29,9 +29,9 @@ bool is_key_down(key k);
 // True exactly once per press: down now and not down at the previous ask for the same value.
 bool is_key_pressed(key k);
 
-// Where the state of a plain virtual-key code comes from. On Windows the default is
-// GetKeyState; elsewhere there is no system source and the default answers "up". Tests
-// install their own. nullptr restores the default.
+// Where the state of a plain virtual-key code comes from. The default is the installed
+// platform's key state; with no platform installed every key is up. Tests install their own.
+// nullptr restores the default.
 using key_source = std::function<bool(int virtual_key)>;
 void set_key_source(key_source source);
 

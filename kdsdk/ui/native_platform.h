@@ -1,7 +1,7 @@
 #pragma once
 // The platform seam's entry: the backend in use makes the native objects behind the
-// toolkit's facades and answers the few process-wide services (cursor, clipboard, sound, the
-// modal loop's message pump). The application installs one before it constructs its first
+// toolkit's facades and answers the few process-wide services (cursor, key state, clipboard,
+// sound, the modal loop's message pump). The application installs one before it constructs its first
 // window or bitmap: the Win32 backend in the plug-in and installer, the headless one in tests.
 
 #include <memory>
@@ -38,6 +38,10 @@ public:
     virtual _vec2<int> screen_dpi() = 0;
     virtual void set_cursor(cursor shape) = 0;
 
+    // Whether a key (a Windows virtual-key code, 0..255) is held, as of the last message the
+    // thread took from its queue.
+    virtual bool is_key_down(int virtual_key) = 0;
+
     // UTF-16 text on the clipboard; false when the clipboard could not be opened or written.
     virtual bool set_clipboard_text(std::u16string_view text) = 0;
     // No value when the clipboard could not be opened or holds no text.
@@ -54,8 +58,12 @@ public:
 
 // The installed backend; throws kd_exception when none is installed.
 native_platform& platform();
-// Installs a backend (not owned; it must outlive every toolkit object); nullptr uninstalls.
-void set_platform(native_platform* backend);
+// The installed backend, or null.
+native_platform* installed_platform();
+// Installs a backend (not owned; it must outlive every toolkit object) and answers the one it
+// replaces; nullptr uninstalls. Backends install themselves on construction and put the one
+// they replaced back on destruction.
+native_platform* set_platform(native_platform* backend);
 
 // The default system sound.
 void beep();

@@ -1,4 +1,4 @@
-#include <atomic>
+#include <utility>
 
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/ui/bitmap.h"
@@ -18,7 +18,9 @@ native_platform& platform() {
     return *installed;
 }
 
-void set_platform(native_platform* backend) { installed = backend; }
+native_platform* installed_platform() { return installed; }
+
+native_platform* set_platform(native_platform* backend) { return std::exchange(installed, backend); }
 
 void beep() { platform().beep(); }
 

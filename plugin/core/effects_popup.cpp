@@ -7,6 +7,7 @@
 #include "kdsdk/files.h"
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
+#include "kdsdk/ui/native_platform.h"
 #include "plugin/core/crash_hook.h"
 #include "plugin/core/effect_catalogue.h"
 #include "plugin/core/fatal_error.h"
@@ -76,6 +77,7 @@ EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, 
     }
     if (suppressed)
         return;
+    ui_platform_ = make_ui_platform();
     host_suite<AEGP_RegisterSuite6> reg(basic_, kAEGPRegisterSuite, kAEGPRegisterSuiteVersion6);
     host_call(reg->AEGP_RegisterIdleHook, "AEGP_RegisterIdleHook", plugin_id_, &idle_hook,
               static_cast<AEGP_IdleRefcon>(nullptr));

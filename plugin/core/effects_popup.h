@@ -64,6 +64,8 @@ private:
 
     const AE_BasicSuite* basic_;
     AEGP_PluginID plugin_id_;
+    // The toolkit's backend, made with the hooks; it outlives every window of the plug-in.
+    std::unique_ptr<kdsdk::ui::native_platform> ui_platform_;
     // The host's main window: owner of the plug-in's windows and boxes, and the foreground
     // test's reference. Set by the first-time set-up.
     native_window main_window_ = nullptr;

@@ -482,9 +482,11 @@ int headless_menu::show(native_window&, _vec2<int> screen) {
 
 // ---------------------------------------------------------------- platform
 
-platform::platform() { set_platform(this); }
+platform::platform() : previous_(set_platform(this)) {}
 
-platform::~platform() { set_platform(nullptr); }
+platform::~platform() {
+    if (installed_platform() == this) set_platform(previous_);
+}
 
 std::unique_ptr<native_window> platform::make_window() {
     auto w = std::make_unique<headless_window>(*this);

@@ -245,6 +245,8 @@ public:
     _vec2<int> cursor_position() override { return cursor_; }
     _vec2<int> screen_dpi() override { return dpi_; }
     void set_cursor(cursor shape) override { cursor_shape = shape; }
+    // No keyboard here: every key is up (tests give the keyboard a key source instead).
+    bool is_key_down(int) override { return false; }
     bool set_clipboard_text(std::u16string_view text) override;
     std::optional<std::u16string> get_clipboard_text() override;
     void beep() override { ++beeps; }
@@ -339,6 +341,7 @@ private:
     bool quit_posted_ = false;
     _vec2<int> cursor_{0, 0};
     _vec2<int> dpi_{96, 96};
+    native_platform* previous_ = nullptr;
 };
 
 }  // namespace kdsdk::ui::headless

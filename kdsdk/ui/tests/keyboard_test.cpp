@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "kdsdk/ui/headless/headless.h"
+
 namespace {
 
 namespace kb = kdsdk::ui::keyboard;
@@ -90,6 +92,31 @@ TEST(KeyboardSource, WithoutASourceTheSystemIsAsked) {
     // Nothing is held in the test process (and nothing at all on POSIX).
     EXPECT_FALSE(kb::is_key_down('Z'));
     EXPECT_FALSE(kb::is_key_down(kb::any_ctrl));
+}
+
+// Without a key source the keyboard asks the installed platform; a platform made while another
+// is installed puts the outer one back when it goes.
+TEST(KeyboardPlatform, KeyStateComesFromTheInstalledPlatform) {
+    struct held_platform : kdsdk::ui::headless::platform {
+        explicit held_platform(int vk) : vk(vk) {}
+        bool is_key_down(int virtual_key) override { return virtual_key == vk; }
+        int vk;
+    };
+    kb::set_key_source(nullptr);
+    EXPECT_FALSE(kb::is_key_down(vk_a));  // nothing installed: every key is up
+    {
+        held_platform outer(vk_a);
+        EXPECT_TRUE(kb::is_key_down(vk_a));
+        {
+            held_platform inner(vk_lshift);
+            EXPECT_FALSE(kb::is_key_down(vk_a));
+            EXPECT_TRUE(kb::is_key_down(kb::any_shift));
+        }
+        EXPECT_EQ(kdsdk::ui::installed_platform(), &outer);
+        EXPECT_TRUE(kb::is_key_down(vk_a));
+    }
+    EXPECT_EQ(kdsdk::ui::installed_platform(), nullptr);
+    EXPECT_FALSE(kb::is_key_down(vk_a));
 }
 
 }  // namespace

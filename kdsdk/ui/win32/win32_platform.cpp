@@ -79,11 +79,11 @@ platform::platform() {
     // every window of the thread.
     ole_result_ = OleInitialize(nullptr);
     cursor_table();
-    set_platform(this);
+    previous_ = set_platform(this);
 }
 
 platform::~platform() {
-    set_platform(nullptr);
+    if (installed_platform() == this) set_platform(previous_);
     if (SUCCEEDED(ole_result_)) OleUninitialize();
 }
 
@@ -121,6 +121,10 @@ _vec2<int> platform::screen_dpi() {
 }
 
 void platform::set_cursor(cursor shape) { SetCursor(cursor_handle(shape)); }
+
+// GetKeyState: the state as of the last message this thread took from its queue, not the
+// physical state.
+bool platform::is_key_down(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
 
 void platform::beep() { MessageBeep(MB_OK); }
 

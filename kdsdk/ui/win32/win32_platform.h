@@ -1,6 +1,7 @@
 #pragma once
 // The Win32 backend of the platform seam: system windows with their window procedure,
-// Direct2D drawers, the cursor table and the modal loop's message pump. The plug-in and the
+// Direct2D drawers, the cursor table, the thread's key state and the modal loop's message
+// pump. The plug-in and the
 // installer construct one platform on their UI thread before their first window;
 // construction installs it, destruction uninstalls it.
 //
@@ -46,6 +47,7 @@ public:
     _vec2<int> cursor_position() override;
     _vec2<int> screen_dpi() override;
     void set_cursor(cursor shape) override;
+    bool is_key_down(int virtual_key) override;
 
     bool set_clipboard_text(std::u16string_view text) override;
     std::optional<std::u16string> get_clipboard_text() override;
@@ -55,6 +57,7 @@ public:
 
 private:
     HRESULT ole_result_ = E_FAIL;
+    native_platform* previous_ = nullptr;
 };
 
 }  // namespace kdsdk::ui::win32

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kdsdk/ui/win32/win32_platform.h"
 #include "plugin/core/shortcut.h"
 
 namespace {
@@ -47,6 +48,8 @@ quorix::PaletteShortcut choice(int c)
 // Polls once per key set, starting from all keys up; counts how often the shortcut fired.
 int fired(const quorix::PaletteShortcut& s, const std::vector<std::vector<int>>& sequence)
 {
+    // The keyboard reads the key state through the toolkit's installed backend.
+    const kdsdk::ui::win32::platform ui;
     hold({});
     quorix::poll_palette_shortcut(s);
     int n = 0;

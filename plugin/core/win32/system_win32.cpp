@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "kdsdk/text.h"
+#include "kdsdk/ui/win32/win32_platform.h"
 
 namespace quorix {
 
@@ -22,6 +23,11 @@ void show_error_box(native_window owner, const std::string& title, const std::st
     const std::wstring wide_title = kdsdk::utf8_to_wstring(title);
     const std::wstring wide_text = kdsdk::utf8_to_wstring(text);
     MessageBoxW(static_cast<HWND>(owner), wide_text.c_str(), wide_title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform()
+{
+    return std::make_unique<kdsdk::ui::win32::platform>();
 }
 
 void debug_trace(const std::string& line)

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kdsdk/ui/keyboard.h"
-#include "kdsdk/ui/tests/win32/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/win32_fixture.h"
 #include "kdsdk/ui/widgets/input_box.h"
 #include "kdsdk/ui/win32/ime_win32.h"
 

@@ -1,5 +1,6 @@
-// Widgets drawn by the Direct2D drawer into a WIC bitmap whose pixels are read back. Windows,
-// input and time stay headless; only drawing and bitmaps are the real backend.
+// Widgets drawn by the Direct2D drawer into a WIC bitmap whose pixels are read back. The
+// windows are real Win32 windows fed real mouse messages; only the drawing target (the bitmap,
+// not the screen) and the pointer position (the test's, not the session's) are the test's.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/images/png_writer.h"
 #include "kdsdk/ui/widgets/flow_panel.h"
 #include "kdsdk/ui/widgets/generic_button.h"
@@ -22,6 +22,9 @@
 #include "kdsdk/ui/widgets/text_label.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 #include "kdsdk/ui/win32/native_drawer_win32.h"
+#include "kdsdk/ui/win32/native_window_win32.h"
+#include "kdsdk/ui/win32/win32_platform.h"
+#include "kdsdk/ui/window.h"
 #include "kdsdk/win32/com_ptr.h"
 
 namespace kdsdk::ui::testing {
@@ -33,11 +36,11 @@ struct rgb {
     int r, g, b;
 };
 
-// The headless platform with every window drawing into one 400 x 400 WIC bitmap.
-class wic_platform : public headless::platform {
+// The Win32 platform with every window drawing into one 400 x 400 WIC bitmap, and a pointer
+// the test places.
+class wic_platform : public win32::platform {
 public:
     wic_platform() {
-        com_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory_.put()))) ||
             FAILED(factory_->CreateBitmap(400, 400, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, canvas_.put()))) {
             ADD_FAILURE() << "no WIC bitmap";
@@ -46,12 +49,12 @@ public:
     ~wic_platform() override {
         canvas_.reset();
         factory_.reset();
-        if (SUCCEEDED(com_)) CoUninitialize();
     }
     std::unique_ptr<native_drawer> make_drawer(native_window&) override {
         return std::make_unique<win32::win32_drawer>(canvas_.get());
     }
-    std::unique_ptr<native_bitmap> make_bitmap() override { return win32::make_win32_bitmap(); }
+    _vec2<int> cursor_position() override { return pointer_; }
+    void place_pointer(_vec2<int> screen) { pointer_ = screen; }
 
     // The brightest red channel in a rect: white text on black shows where it was drawn.
     int brightest(int x, int y, int w, int h) const {
@@ -73,7 +76,7 @@ public:
     }
 
 private:
-    HRESULT com_ = E_FAIL;
+    _vec2<int> pointer_{0, 0};
     com_ptr<IWICImagingFactory> factory_;
     com_ptr<IWICBitmap> canvas_;
 };
@@ -94,13 +97,24 @@ protected:
         win.create("pixels", {0, 0, 400, 400}, 0);
         win.show(true);
     }
-    void repaint() {
-        win.root().update(true);
-        host.dispatch_all();
+    // The window paints its invalid area at once (WM_PAINT through UpdateWindow).
+    void repaint() { win.root().update(true); }
+    // Mouse messages at a client point in 96-DPI units, the pointer placed there first. The
+    // first move only starts the window's tracking.
+    void move(_vec2<int> p) {
+        if (!win.mouse_tracked()) send(WM_MOUSEMOVE, 0, p);
+        send(WM_MOUSEMOVE, 0, p);
     }
-    void move(_vec2<int> p) { host.post_mouse_move(win, p), host.dispatch_all(); }
-    void down(_vec2<int> p) { host.post_mouse_down(win, p), host.dispatch_all(); }
-    void up(_vec2<int> p) { host.post_mouse_up(win, p), host.dispatch_all(); }
+    void down(_vec2<int> p) { send(WM_LBUTTONDOWN, MK_LBUTTON, p); }
+    void up(_vec2<int> p) { send(WM_LBUTTONUP, 0, p); }
+    void send(UINT message, WPARAM keys, _vec2<int> p) {
+        auto& native = static_cast<win32::win32_window&>(win.native());
+        POINT at{MulDiv(p.x, native.dpi_x(), 96), MulDiv(p.y, native.dpi_y(), 96)};
+        const LPARAM client = MAKELPARAM(at.x, at.y);
+        ClientToScreen(native.hwnd(), &at);
+        host.place_pointer({at.x, at.y});
+        SendMessageW(native.hwnd(), message, keys, client);
+    }
 
     wic_platform host;
     window win;

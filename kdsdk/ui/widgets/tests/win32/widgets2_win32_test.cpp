@@ -8,7 +8,7 @@
 
 #include "kdsdk/ui/event_manager.h"
 #include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/tests/win32/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/win32_fixture.h"
 #include "kdsdk/ui/widgets/check_box.h"
 #include "kdsdk/ui/widgets/drop_down_box.h"
 #include "kdsdk/ui/widgets/image_panel.h"

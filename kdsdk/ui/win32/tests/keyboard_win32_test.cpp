@@ -1,10 +1,12 @@
-// The default key source is the thread's own key state, as GetKeyState reports it.
+// The default key source is the installed Win32 platform: the thread's own key state, as
+// GetKeyState reports it.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include "kdsdk/ui/keyboard.h"
+#include "kdsdk/ui/win32/win32_platform.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ protected:
     }
 
     BYTE saved_[256] = {};
+    kdsdk::ui::win32::platform host;
 };
 
 TEST_F(ThreadKeyState, AltGrIsNotCtrlButLeftCtrl) {

@@ -6,8 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "kdsdk/ui/headless/headless.h"
-#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/media_fixture.h"
 #include "kdsdk/ui/win32/menu_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -117,7 +116,7 @@ TEST_F(menu_test, text_beyond_ascii_and_height_limit) {
 }
 
 TEST_F(menu_test, shown_for_a_toolkit_window_through_its_system_window) {
-    headless::platform host;
+    win32::platform host;
     window w;
     w.create("owner", {0, 0, 100, 100}, 0);
     menu.add_item(4, -1, "four");

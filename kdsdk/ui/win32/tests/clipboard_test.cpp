@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/media_fixture.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 #include "kdsdk/ui/win32/clipboard_win32.h"
 

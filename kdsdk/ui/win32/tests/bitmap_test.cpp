@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "kdsdk/kd_exception.h"
-#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/media_fixture.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 
 namespace kdsdk::ui::testing {

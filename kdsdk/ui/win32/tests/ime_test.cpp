@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kdsdk/ui/headless/headless.h"
-#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/media_fixture.h"
 #include "kdsdk/ui/win32/ime_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -63,7 +63,6 @@ public:
 class ime_test : public ::testing::Test {
 protected:
     ime_test() {
-        host.set_screen_dpi(144);
         win.create("ime", {100, 100, 300, 200}, 0);
         input.create(win.root(), {0, 0, 100, 20});
         win.set_focus(&input, focus_program);
@@ -82,7 +81,7 @@ protected:
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
 
-    headless::platform host;
+    win32::platform host;
     window win;
     widget input;
     system_window hwnd;
@@ -196,7 +195,15 @@ TEST_F(ime_test, korean_keeps_the_cursor_at_the_end) {
     EXPECT_EQ(take(), (std::vector<std::string>{"0:han@3", "1:g@1"}));
 }
 
-TEST_F(ime_test, caret_rect_reaches_the_input_method_in_device_pixels) {
+// The screen DPI is the session's: run_dpi144.sh runs this one in a prefix set to 144.
+class Dpi144Ime : public ime_test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("QX_DPI144")) GTEST_SKIP() << "needs the 144-DPI prefix of run_dpi144.sh";
+    }
+};
+
+TEST_F(Dpi144Ime, caret_rect_reaches_the_input_method_in_device_pixels) {
     ASSERT_EQ(win.native().dpi_x(), 144);
     ime.set_caret_rect({10, 20, 2, 16});
     ime.set_candidate_pos();
@@ -239,7 +246,7 @@ TEST_F(ime_test, the_system_composition_window_is_never_shown) {
 
 // The system's IMM32: the window starts without an input context and gets its default one back.
 TEST(ime_system_test, attaches_and_detaches_the_default_context) {
-    headless::platform host;
+    win32::platform host;
     window win;
     win.create("ime", {0, 0, 100, 100}, 0);
     system_window hwnd;

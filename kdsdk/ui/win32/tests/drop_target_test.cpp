@@ -11,8 +11,7 @@
 
 #include <shlobj.h>
 
-#include "kdsdk/ui/headless/headless.h"
-#include "kdsdk/ui/tests/win32_bitmaps/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/media_fixture.h"
 #include "kdsdk/ui/win32/drop_target_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -113,7 +112,7 @@ protected:
         });
     }
 
-    headless::platform host;
+    pointer_platform host;
     window win;
     widget target_widget;
     drop_target target{win.native()};

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the Win32 image, clipboard, menu, drop and input-method tests: OLE for the
-// test thread (a single-threaded apartment, as the host's UI thread has), PNG bytes made from
-// pixels, Direct2D render targets that paint into WIC bitmaps, and plain system windows.
+// test thread (a single-threaded apartment, as the host's UI thread has), the Win32 platform
+// with a pointer the test places, PNG bytes made from pixels, Direct2D render targets that
+// paint into WIC bitmaps, and plain system windows.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 
 #include "kdsdk/ui/images/png_writer.h"
 #include "kdsdk/ui/types.h"
+#include "kdsdk/ui/win32/native_window_win32.h"
+#include "kdsdk/ui/win32/win32_platform.h"
+#include "kdsdk/ui/window.h"
 #include "kdsdk/win32/com_ptr.h"
 
 namespace kdsdk::ui::testing {
@@ -27,6 +31,23 @@ class ole_environment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
     void TearDown() override { OleUninitialize(); }
+};
+
+// The Win32 backend with a pointer of the test's own: where the mouse is for the toolkit, set
+// without moving the session's real pointer (which other tests may be using).
+class pointer_platform : public win32::platform {
+public:
+    _vec2<int> cursor_position() override { return pointer_; }
+    // The pointer at a point of a window's client area, given in 96-DPI units.
+    void place_cursor(window& w, _vec2<int> client) {
+        auto& native = static_cast<win32::win32_window&>(w.native());
+        POINT p{MulDiv(client.x, native.dpi_x(), 96), MulDiv(client.y, native.dpi_y(), 96)};
+        ClientToScreen(native.hwnd(), &p);
+        pointer_ = {p.x, p.y};
+    }
+
+private:
+    _vec2<int> pointer_{0, 0};
 };
 
 struct rgba {
