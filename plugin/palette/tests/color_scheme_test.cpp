@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kdsdk/tests/scratch_folder.h"
 #include "kdsdk/ui/bitmap.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/headless/png_reader.h"
@@ -494,6 +495,25 @@ TEST_F(SchemeSwitch, AnIndexOutsideTheSchemesAppliesDarkAndLeavesTheStoredValue)
         // Dark is now in use: the same bad index again changes nothing.
         EXPECT_FALSE(switcher.apply(settings.color_scheme, false, widgets)) << stored;
     }
+}
+
+// A scheme this program does not know, from a newer or damaged settings file, is drawn as Dark
+// but written back as it was read.
+TEST_F(SchemeSwitch, AForeignSchemeSurvivesASaveOfTheSettings) {
+    qx_test::scratch_folder dir;
+    EffectsSettings written;
+    written.capture_folder = dir.path("cap").to_string();
+    written.color_scheme = 5;
+    save_settings_file(written, {}, {}, {}, dir.path(""), false);
+    EffectsSettings read;
+    read_settings_file(dir.path("effects_settings"), read, false);
+    ASSERT_EQ(read.color_scheme, 5);
+    switcher.apply(read.color_scheme, true, widgets);
+    EXPECT_EQ(switcher.current(), &schemes[0]);
+    save_settings_file(read, {}, {}, {}, dir.path(""), false);
+    EffectsSettings again;
+    read_settings_file(dir.path("effects_settings"), again, false);
+    EXPECT_EQ(again.color_scheme, 5);
 }
 
 TEST_F(SchemeSwitch, MissingWidgetsAreSkipped) {
