@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "plugin/palette/images/scheme_art.h"
-
 namespace quorix {
 
 namespace {
@@ -14,6 +12,8 @@ struct scheme_png {
     std::size_t dark_size;
     const std::uint8_t* light;
     std::size_t light_size;
+    std::int32_t frames;
+    float scale;
 };
 
 #include "plugin/palette/images/scheme_images.inc"
@@ -23,10 +23,9 @@ using kdsdk::ui::image_stream;
 
 // A picture of the scheme: its committed bytes with the frame count and scale it was drawn for.
 image_stream picture(const char* name, bool dark) {
-    const scheme_art::art_entry* art = scheme_art::find(name);
     for (const scheme_png& p : scheme_pngs) {
-        if (art && std::strcmp(p.name, name) == 0) {
-            return {dark ? p.dark : p.light, dark ? p.dark_size : p.light_size, art->frames, art->scale};
+        if (std::strcmp(p.name, name) == 0) {
+            return {dark ? p.dark : p.light, dark ? p.dark_size : p.light_size, p.frames, p.scale};
         }
     }
     return {};

@@ -1,5 +1,5 @@
 // Writes scheme_images.inc: the PNG bytes of both colour schemes' pictures as arrays, and a
-// table naming them. Run by hand after changing scheme_art.cpp:
+// table naming them with their frame count and scale. Run by hand after changing scheme_art.cpp:
 //   make_scheme_images plugin/palette/images/scheme_images.inc
 
 #include <cstdio>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             if (!e.shared) ok = ok && write_array(f, light, e.draw(art::variant::light));
         }
         table += "    {\"" + std::string(e.name) + "\", " + dark + ", sizeof " + dark + ", " + light + ", sizeof " +
-                 light + "},\n";
+                 light + ", " + std::to_string(e.frames) + ", " + std::to_string(static_cast<int>(e.scale)) + "},\n";
     }
     std::fprintf(f, "inline constexpr scheme_png scheme_pngs[] = {\n%s};\n", table.c_str());
     return std::fclose(f) == 0 && ok ? 0 : 1;
