@@ -134,10 +134,7 @@ TEST_F(SchemeWindow, HoveredButtonShowsItsHoverFrameWithoutABorder) {
     win->show(true);
     shoot(schemes[0], "color_scheme_dark.png");
     point_at(*win, 24, 24);
-    pump(100);
-    POINT p{24, 24};
-    ClientToScreen(hwnd(*win), &p);
-    // Post the move the pointer made, as the system would.
+    // The move the pointer made, in case the system has not sent it yet.
     PostMessageW(hwnd(*win), WM_MOUSEMOVE, 0, MAKELPARAM(24, 24));
     const screen_capture shot =
         capture_when(rect, [](const screen_capture& c) { return close_to(c.at(217, 224), grey(0xFF)); });
