@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/tests/win32/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/win32_fixture.h"
 #include "kdsdk/ui/widgets/generic_button.h"
 #include "kdsdk/ui/widgets/generic_panel.h"
 #include "kdsdk/ui/widgets/input_box.h"
