@@ -114,11 +114,6 @@ void EffectsPopup::on_idle() noexcept
             }
         }
         poll_shortcut();
-        if (pending_) {
-            // Applying an entry comes with the catalogue; a pending entry is cleared whatever
-            // the outcome so that it is never applied twice.
-            pending_ = nullptr;
-        }
     } catch (const std::exception& e) {
         report_fatal_error(&e, basic_);
     } catch (...) {
@@ -143,8 +138,9 @@ void EffectsPopup::report_setup_failure(const std::exception* error)
 void EffectsPopup::first_time_setup()
 {
     // Everything is built into locals and kept only when every step succeeded, so a failure
-    // leaves nothing half-made and the next idle call starts the whole set-up again.
-    native_window main = get_main_window(basic_);
+    // leaves nothing half-made and the next idle call starts the whole set-up again. The main
+    // window is asked for first: a host that cannot name it has no place for the palette.
+    get_main_window(basic_);
 
     const kdsdk::file_path user_folder = user_settings_folder();
     if (!user_folder.empty())
@@ -162,15 +158,8 @@ void EffectsPopup::first_time_setup()
     collect_effects(effects);
     trace_catalogue(effects);
 
-    main_window_ = main;
     settings_ = std::move(settings);
     effects_ = std::move(effects);
-    shortcut_.shortcut = settings_.shortcut;
-    shortcut_.custom_key = settings_.custom_key;
-    shortcut_.custom_ctrl = settings_.custom_ctrl;
-    shortcut_.custom_alt = settings_.custom_alt;
-    shortcut_.custom_shift = settings_.custom_shift;
-    shortcut_.custom_win = settings_.custom_win;
     setup_done_ = true;
     debug_trace("set-up done");
 }
@@ -239,11 +228,9 @@ void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) cons
     using count = unsigned long long;  // the host's C runtime may not know %zu
     debug_trace(kdsdk::format("catalogue: %llu entries, %llu preset files, %llu preset paths kept",
                               count{effects.size()}, count{presets}, count{preset_paths_.size()}));
-    // The first few and the last two show the order: host presets, effects, user presets.
-    constexpr std::size_t first = 5, last = 2;
+    // Every entry, in catalogue order (host presets, effects, user presets): a listener that
+    // wants fewer lines shortens the list itself and can still show all of it on request.
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        if (i >= first && i + last < effects.size())
-            continue;
         const EffectEntry& e = effects[i];
         debug_trace(kdsdk::format("catalogue entry %llu: key %d, \"%s\" in \"%s\"", count{i},
                                   static_cast<int>(e.key), e.name.c_str(), e.category.c_str()));
@@ -257,7 +244,7 @@ bool EffectsPopup::palette_shown() const
 
 void EffectsPopup::poll_shortcut()
 {
-    if (!poll_palette_shortcut(shortcut_))
+    if (!poll_palette_shortcut(settings_))
         return;
     if (palette_shown()) {
         debug_trace("shortcut: palette hidden");
@@ -268,23 +255,21 @@ void EffectsPopup::poll_shortcut()
         debug_trace("shortcut ignored: the host is not in the foreground");
         return;
     }
+    debug_trace("shortcut: the palette is asked for");
     perform_action(0);
 }
 
 int EffectsPopup::perform_action(int code)
 {
-    // The palette window comes later; without it no command can run.
-    constexpr bool have_palette = false;
-    const int result = have_palette ? 0 : -1;
-    debug_trace(kdsdk::format("perform_action(%d) -> %d", code, result));
-    return result;
+    // Without a palette window no command can run: -1, as for any command not carried out.
+    debug_trace(kdsdk::format("perform_action(%d) -> -1: no palette window yet, nothing shown", code));
+    return -1;
 }
 
 void EffectsPopup::on_death() noexcept
 {
     // The host shuts down whatever happens here: a failure is shown, never thrown back.
     try {
-        main_window_ = nullptr;
         setup_done_ = false;
         shut_down_ = true;
         debug_trace("shut down");

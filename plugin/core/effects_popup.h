@@ -27,7 +27,7 @@ public:
     EffectsPopup(const EffectsPopup&) = delete;
     EffectsPopup& operator=(const EffectsPopup&) = delete;
 
-    // The idle work: first-time set-up, shortcut polling, a pending apply. Never throws: every
+    // The idle work: first-time set-up, then shortcut polling. Never throws: every
     // failure is shown in the fatal-error box.
     void on_idle() noexcept;
     // Clean-up at host shut-down. Never throws.
@@ -47,6 +47,9 @@ public:
     void scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out);
 
     const AE_BasicSuite* basic() const { return basic_; }
+    // The live settings record: what the palette, the preferences and the panel's commands
+    // change, and what every idle call polls the shortcut from.
+    EffectsSettings& settings() { return settings_; }
     const EffectsSettings& settings() const { return settings_; }
     // The catalogue of the set-up (held here until the palette takes it).
     const std::vector<EffectEntry>& effects() const { return effects_; }
@@ -66,15 +69,10 @@ private:
     AEGP_PluginID plugin_id_;
     // The toolkit's backend, made with the hooks; it outlives every window of the plug-in.
     std::unique_ptr<kdsdk::ui::native_platform> ui_platform_;
-    // The host's main window: owner of the plug-in's windows and boxes, and the foreground
-    // test's reference. Set by the first-time set-up.
-    native_window main_window_ = nullptr;
     std::vector<std::string> preset_paths_;
     int version_index_;
-    const EffectEntry* pending_ = nullptr;
     EffectsSettings settings_;
     std::vector<EffectEntry> effects_;
-    PaletteShortcut shortcut_;
     AEGP_ProjectH project_ = nullptr;
 
     bool hooks_registered_ = false;

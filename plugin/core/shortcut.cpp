@@ -29,7 +29,7 @@ modifiers read_modifiers()
     return m;
 }
 
-bool modifiers_match(const PaletteShortcut& choice, const modifiers& m)
+bool modifiers_match(const EffectsSettings& choice, const modifiers& m)
 {
     switch (choice.shortcut) {
     case 0:
@@ -43,7 +43,7 @@ bool modifiers_match(const PaletteShortcut& choice, const modifiers& m)
     }
 }
 
-bool key_pressed(const PaletteShortcut& choice)
+bool key_pressed(const EffectsSettings& choice)
 {
     switch (choice.shortcut) {
     case 0:
@@ -62,7 +62,7 @@ bool key_pressed(const PaletteShortcut& choice)
 
 }  // namespace
 
-bool poll_palette_shortcut(const PaletteShortcut& choice)
+bool poll_palette_shortcut(const EffectsSettings& choice)
 {
     const modifiers m = read_modifiers();
     const bool match = modifiers_match(choice, m);

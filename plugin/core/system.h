@@ -24,7 +24,8 @@ void show_error_box(native_window owner, const std::string& title, const std::st
 // the key state that the shortcut polling reads come from it.
 std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform();
 
-// One line of diagnostics for a debugger or a host that listens (the simulated host does).
+// One line of diagnostics for a debugger or a host that listens (the simulated host does),
+// in the form of trace_line.h.
 void debug_trace(const std::string& line);
 
 }  // namespace quorix

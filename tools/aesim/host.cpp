@@ -2,9 +2,11 @@
 
 #include <ole2.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
+#include "tools/aesim/host_services.h"
 #include "tools/aesim/plugin_props.h"
 #include "tools/aesim/suites.h"
 #include "tools/aesim/text.h"
@@ -23,33 +25,6 @@ constexpr wchar_t other_class[] = L"aesim_other";
 // takes them itself, so the plug-in's diagnostics land in the call log.
 constexpr DWORD debug_print_ansi = 0x40010006;
 constexpr DWORD debug_print_wide = 0x4001000A;
-
-LONG CALLBACK debug_print_handler(EXCEPTION_POINTERS* info)
-{
-    const EXCEPTION_RECORD* rec = info->ExceptionRecord;
-    host* h = g_current;
-    if (!h || (rec->ExceptionCode != debug_print_ansi && rec->ExceptionCode != debug_print_wide))
-        return EXCEPTION_CONTINUE_SEARCH;
-    // The log belongs to the host's thread; lines from the plug-in's worker threads go the
-    // system's usual way.
-    if (GetCurrentThreadId() != h->thread_id())
-        return EXCEPTION_CONTINUE_SEARCH;
-    if (rec->NumberParameters < 2 || !rec->ExceptionInformation[1])
-        return EXCEPTION_CONTINUE_EXECUTION;
-    std::string text;
-    const std::size_t length = static_cast<std::size_t>(rec->ExceptionInformation[0]);
-    if (rec->ExceptionCode == debug_print_wide) {
-        const auto* wide = reinterpret_cast<const wchar_t*>(rec->ExceptionInformation[1]);
-        text = to_utf8(std::wstring_view(wide, length ? length - 1 : 0));
-    } else {
-        const auto* ansi = reinterpret_cast<const char*>(rec->ExceptionInformation[1]);
-        text.assign(ansi, length ? length - 1 : 0);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    h->record("trace", "", text);
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
 
 std::wstring window_text(HWND hwnd)
 {
@@ -80,27 +55,33 @@ BOOL CALLBACK find_static_text(HWND child, LPARAM param)
     return TRUE;
 }
 
-// A message box becomes a dialog window of the system's dialog class: when it is activated its
-// texts are in place. The host records them and answers OK, as a user would.
-LRESULT CALLBACK cbt_proc(int code, WPARAM wparam, LPARAM lparam)
+BOOL CALLBACK check_message_box_child(HWND child, LPARAM param)
 {
-    if (code == HCBT_ACTIVATE && g_current) {
-        HWND dialog = reinterpret_cast<HWND>(wparam);
-        if (class_name(dialog) == L"#32770") {
-            captured_box box;
-            box.title = to_utf8(window_text(dialog));
-            HWND text_control = GetDlgItem(dialog, 0xFFFF);
-            std::wstring text = text_control ? window_text(text_control) : std::wstring();
-            if (text.empty())
-                EnumChildWindows(dialog, &find_static_text, reinterpret_cast<LPARAM>(&text));
-            box.text = to_utf8(text);
-            box.owner = GetWindow(dialog, GW_OWNER);
-            g_current->box_shown(std::move(box));
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-        }
+    auto* buttons = reinterpret_cast<int*>(param);
+    const std::wstring name = class_name(child);
+    if (_wcsicmp(name.c_str(), L"Button") == 0) {
+        ++*buttons;
+        return TRUE;
     }
-    return CallNextHookEx(nullptr, code, wparam, lparam);
+    if (_wcsicmp(name.c_str(), L"Static") == 0)
+        return TRUE;
+    *buttons = -1;  // an edit box, a list, a folder view: some other dialog
+    return FALSE;
+}
+
+// A message box is a dialog of the system's dialog class holding nothing but its icon, its
+// text (a static control with id 0xFFFF) and buttons. File dialogs and the plug-in's other
+// dialogs share the class but hold edit boxes, lists or views.
+bool is_message_box(HWND dialog)
+{
+    if (class_name(dialog) != L"#32770")
+        return false;
+    HWND text = GetDlgItem(dialog, 0xFFFF);
+    if (!text || _wcsicmp(class_name(text).c_str(), L"Static") != 0)
+        return false;
+    int buttons = 0;
+    EnumChildWindows(dialog, &check_message_box_child, reinterpret_cast<LPARAM>(&buttons));
+    return buttons > 0;
 }
 
 void register_classes()
@@ -126,7 +107,98 @@ std::string suite_key(const char* name, int32_t version)
     return std::string(name ? name : "(null)") + " " + std::to_string(version);
 }
 
+std::string system_message(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = n && buffer ? to_utf8(std::wstring_view(buffer, n)) : std::string();
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text.empty() ? "no description" : text;
+}
+
 }  // namespace
+
+// The plug-in's lines are printable ASCII in its trace form; they are restored whichever way
+// the system delivered them (wide, or converted to the ANSI code page as Wine does).
+LONG CALLBACK host::debug_print_handler(EXCEPTION_POINTERS* info)
+{
+    const EXCEPTION_RECORD* rec = info->ExceptionRecord;
+    host* h = g_current;
+    if (!h || (rec->ExceptionCode != debug_print_ansi && rec->ExceptionCode != debug_print_wide))
+        return EXCEPTION_CONTINUE_SEARCH;
+    // The log belongs to the host's thread; lines from the plug-in's worker threads go the
+    // system's usual way.
+    if (GetCurrentThreadId() != h->thread_id())
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (rec->NumberParameters < 2 || !rec->ExceptionInformation[1])
+        return EXCEPTION_CONTINUE_EXECUTION;
+    std::string text;
+    const std::size_t length = static_cast<std::size_t>(rec->ExceptionInformation[0]);
+    if (rec->ExceptionCode == debug_print_wide) {
+        const auto* wide = reinterpret_cast<const wchar_t*>(rec->ExceptionInformation[1]);
+        text = to_utf8(std::wstring_view(wide, length ? length - 1 : 0));
+    } else {
+        const auto* ansi = reinterpret_cast<const char*>(rec->ExceptionInformation[1]);
+        text = from_system_code_page(std::string_view(ansi, length ? length - 1 : 0));
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    h->record("trace", "", decode_trace_line(text));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// A message box's texts are in place when it is activated: the host records them and answers
+// OK, as a user would. Any other dialog is left to whoever opened it, and noted.
+LRESULT CALLBACK host::cbt_proc(int code, WPARAM wparam, LPARAM lparam)
+{
+    if (code == HCBT_ACTIVATE && g_current) {
+        HWND dialog = reinterpret_cast<HWND>(wparam);
+        if (is_message_box(dialog)) {
+            captured_box box;
+            box.title = to_utf8(window_text(dialog));
+            HWND text_control = GetDlgItem(dialog, 0xFFFF);
+            std::wstring text = text_control ? window_text(text_control) : std::wstring();
+            if (text.empty())
+                EnumChildWindows(dialog, &find_static_text, reinterpret_cast<LPARAM>(&text));
+            box.text = to_utf8(text);
+            box.owner = GetWindow(dialog, GW_OWNER);
+            g_current->box_shown(std::move(box));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        } else if (class_name(dialog) == L"#32770") {
+            g_current->dialog_left_open(dialog);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+std::optional<host_services> host_services::current()
+{
+    if (!g_current)
+        return std::nullopt;
+    return host_services(*g_current);
+}
+
+std::string error_words(AE_Err err)
+{
+    const char* what = nullptr;
+    switch (err) {
+    case AE_Err_NONE: return "no error";
+    case AE_Err_GENERIC: what = "generic"; break;
+    case AE_Err_STRUCT: what = "unknown handle"; break;
+    case AE_Err_PARAMETER: what = "bad parameter"; break;
+    case AE_Err_ALLOC: what = "out of memory"; break;
+    case AE_Err_NOT_FOUND: what = "not found"; break;
+    case AE_Err_MISSING_SUITE: what = "missing suite"; break;
+    default: break;
+    }
+    return "error " + std::to_string(err) + (what ? std::string(" (") + what + ")" : std::string());
+}
 
 std::string call_record::to_string() const
 {
@@ -148,6 +220,10 @@ host* host::current()
 
 host::host(host_config config) : config_(std::move(config)), global_refcon_(config_.global_refcon)
 {
+    for (const auto& [name, times] : config_.failing_calls) {
+        if (times)
+            failures_left_[name] = *times;
+    }
     if (g_current)
         throw std::logic_error("aesim: only one host at a time");
     g_current = this;
@@ -238,14 +314,24 @@ void host::record(std::string kind, std::string name, std::string detail)
     log_.push_back({std::move(kind), std::move(name), std::move(detail)});
 }
 
+void host::note(std::string name, std::string detail)
+{
+    record("host", std::move(name), std::move(detail));
+}
+
 void host::set_failing(const std::string& name, std::optional<int> times)
 {
     config_.failing_calls[name] = times;
+    if (times)
+        failures_left_[name] = *times;
+    else
+        failures_left_.erase(name);
 }
 
 void host::clear_failing(const std::string& name)
 {
     config_.failing_calls.erase(name);
+    failures_left_.erase(name);
 }
 
 bool host::should_fail(const std::string& name)
@@ -255,9 +341,10 @@ bool host::should_fail(const std::string& name)
         return false;
     if (!it->second)
         return true;
-    if (*it->second <= 0)
+    int& left = failures_left_[name];
+    if (left <= 0)
         return false;
-    --*it->second;
+    --left;
     return true;
 }
 
@@ -334,6 +421,11 @@ void host::box_shown(captured_box box)
     boxes_.push_back(std::move(box));
 }
 
+void host::dialog_left_open(HWND dialog)
+{
+    record("host", "dialog", "\"" + to_utf8(window_text(dialog)) + "\" is not a message box: left to the plug-in");
+}
+
 std::vector<std::string> host::traces() const
 {
     std::vector<std::string> out;
@@ -360,9 +452,27 @@ bool host::load(const std::wstring& library_path)
         record("host", "load", "-> a plug-in is loaded already");
         return false;
     }
+    // A fresh record for this load; the configured failures count from the start again.
+    log_.clear();
+    boxes_.clear();
+    outstanding_.clear();
+    global_refcon_ = config_.global_refcon;
+    failures_left_.clear();
+    for (const auto& [name, times] : config_.failing_calls) {
+        if (times)
+            failures_left_[name] = *times;
+    }
+    const std::string shown_path = to_utf8(library_path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(library_path), ec)) {
+        record("host", "load", "-> there is no plug-in file at " + shown_path);
+        return false;
+    }
     HMODULE module = LoadLibraryW(library_path.c_str());
     if (!module) {
-        record("host", "load", "-> LoadLibrary failed (" + std::to_string(GetLastError()) + ")");
+        const DWORD err = GetLastError();
+        record("host", "load", "-> the system cannot load " + shown_path + ": " + system_message(err) +
+                                   " (system error " + std::to_string(err) + ")");
         return false;
     }
     std::wstring type = to_wide(AE_PROPS_RESOURCE_TYPE);
@@ -399,7 +509,7 @@ bool host::load(const std::wstring& library_path)
     const AE_Err err = entry(basic_suite_table(), config_.major_version, config_.minor_version,
                              config_.plugin_id, &global_refcon_);
     in_hook_ = false;
-    record("hook", "entry", "-> " + std::to_string(err));
+    record("hook", "entry", "-> " + error_words(err));
     return true;
 }
 
@@ -417,7 +527,7 @@ void host::idle(int count)
             const AE_Err err = idle_hooks_[k].hook(global_refcon_, idle_hooks_[k].refcon, &max_sleep);
             in_hook_ = false;
             if (err != AE_Err_NONE)
-                record("hook", "idle", "-> " + std::to_string(err));
+                record("hook", "idle", "-> " + error_words(err));
         }
     }
     pump();
@@ -430,7 +540,7 @@ void host::quit()
         in_hook_ = true;
         const AE_Err err = d.hook(global_refcon_, d.refcon);
         in_hook_ = false;
-        record("hook", "death", "-> " + std::to_string(err));
+        record("hook", "death", "-> " + error_words(err));
     }
     death_hooks_.clear();
     idle_hooks_.clear();

@@ -39,9 +39,9 @@ struct host_config {
     std::string project_name = "Untitled Project.aep";
     int bits_per_channel = 8;
 
-    // The installed effects in the host's enumeration order (names and categories as bytes in
-    // the system's ANSI code page; an empty category is allowed, "_Obsolete" marks retired
-    // ones). Keys: installed_effect_key.
+    // The installed effects in the host's enumeration order. Names and categories are UTF-8
+    // here; the host hands each out in the encoding of the call that asks (suites.cpp). An
+    // empty category is allowed, "_Obsolete" marks retired ones. Keys: installed_effect_key.
     struct installed_effect {
         std::string name;
         std::string category;
@@ -75,6 +75,10 @@ struct captured_box {
 
 enum class window_role { main, tool, other };
 
+class host_services;
+
+// The test-facing side of the host: what tests and the step script drive and read. The suite
+// functions reach the rest through host_services (host_services.h).
 class host {
 public:
     explicit host(host_config config);
@@ -83,7 +87,9 @@ public:
     host& operator=(const host&) = delete;
 
     // Loads the library, finds its entry point through its property list and calls it.
-    // False (with a "host" record saying why) when any step fails.
+    // False (with a "host" record saying why) when any step fails. Every load starts a fresh
+    // record: the log, the boxes, the suite balance, the reference slot and the counts of
+    // configured failures begin again as the configuration gives them.
     bool load(const std::wstring& library_path);
     bool loaded() const { return module_ != nullptr; }
     // Pumps the message queue and calls every idle hook, count times.
@@ -115,20 +121,12 @@ public:
     // The reference slot's value now.
     AEGP_GlobalRefcon global_refcon() const { return global_refcon_; }
 
-    // The current host, for the suite functions (which are plain C).
-    static host* current();
-
-    // -- used by the suite functions
-    void record(std::string kind, std::string name, std::string detail = {});
-    bool should_fail(const std::string& name);
-    AE_Err acquire(const char* name, int32_t version, const void** suite);
-    AE_Err release(const char* name, int32_t version);
-    AE_Err register_idle(AEGP_PluginID id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon);
-    AE_Err register_death(AEGP_PluginID id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon);
-    AEGP_ProjectH project_handle();
-    void box_shown(captured_box box);
+    // A "host" record of the host's own doing (a step's outcome, ...).
+    void note(std::string name, std::string detail);
 
 private:
+    friend class host_services;
+
     struct idle_entry {
         AEGP_IdleHook hook;
         AEGP_IdleRefcon refcon;
@@ -140,8 +138,23 @@ private:
 
     void create_windows();
     void pump();
+    void record(std::string kind, std::string name, std::string detail = {});
+    bool should_fail(const std::string& name);
+    AE_Err acquire(const char* name, int32_t version, const void** suite);
+    AE_Err release(const char* name, int32_t version);
+    AE_Err register_idle(AEGP_PluginID id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon);
+    AE_Err register_death(AEGP_PluginID id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon);
+    AEGP_ProjectH project_handle();
+    void box_shown(captured_box box);
+    void dialog_left_open(HWND dialog);
+    static host* current();
+    static LRESULT CALLBACK cbt_proc(int code, WPARAM wparam, LPARAM lparam);
+    static LONG CALLBACK debug_print_handler(EXCEPTION_POINTERS* info);
 
     host_config config_;
+    // How many more times each counted failure of config_.failing_calls answers an error in
+    // this load.
+    std::map<std::string, int> failures_left_;
     DWORD thread_id_ = 0;
     bool ole_ = false;
     HWND main_ = nullptr;
@@ -161,5 +174,8 @@ private:
 
 // The suite name and version pairs the host serves, as "name version".
 const std::vector<std::string>& served_suites();
+
+// An error code of the host's interface in words: "no error", "error 6 (missing suite)".
+std::string error_words(AE_Err err);
 
 }  // namespace aesim

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -10,9 +11,32 @@ namespace aesim {
 
 namespace {
 
+// What every laid-out file holds: how a later layout knows the files it may remove.
+constexpr std::string_view laid_out_content = "aesim preset\n";
+
 std::filesystem::path utf8_path(std::string_view s)
 {
     return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+bool is_laid_out_file(const std::filesystem::directory_entry& e)
+{
+    std::error_code ec;
+    if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.file_size(ec) != laid_out_content.size() || ec)
+        return false;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string bytes(laid_out_content.size(), '\0');
+    return in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && bytes == laid_out_content;
+}
+
+void report(std::ostream& out, const std::string& where, const layout_change& c)
+{
+    out << "aesim: " << where << ": " << c.made << " preset file(s) laid out";
+    if (c.removed)
+        out << ", " << c.removed << " from an earlier run removed";
+    if (c.kept)
+        out << ", " << c.kept << " file(s) aesim did not make left in place";
+    out << '\n';
 }
 
 }  // namespace
@@ -64,11 +88,67 @@ std::size_t lay_out_files(const std::filesystem::path& root, const std::vector<s
         std::error_code ec;
         std::filesystem::create_directories(target.parent_path(), ec);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << "aesim preset\n";
+        out << laid_out_content;
         if (out)
             ++made;
     }
     return made;
+}
+
+layout_change replace_laid_out_files(const std::filesystem::path& root, const std::vector<std::string>& files)
+{
+    layout_change change;
+    std::error_code ec;
+    std::vector<std::filesystem::path> emptied;
+    if (std::filesystem::is_directory(root, ec)) {
+        // Links are not followed: the sweep stays inside root.
+        std::vector<std::filesystem::path> removable;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_symlink(ec))
+                ++change.kept;
+            else if (it->is_directory(ec))
+                continue;
+            else if (is_laid_out_file(*it))
+                removable.push_back(it->path());
+            else
+                ++change.kept;
+        }
+        for (const auto& path : removable) {
+            if (std::filesystem::remove(path, ec)) {
+                ++change.removed;
+                emptied.push_back(path.parent_path());
+            }
+        }
+    }
+    // Folders left empty by the removal go too, up to root; the deepest first.
+    std::sort(emptied.begin(), emptied.end(),
+              [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
+    for (std::filesystem::path folder : emptied) {
+        while (folder != root && folder.native().size() > root.native().size() &&
+               std::filesystem::is_empty(folder, ec) && !ec) {
+            std::filesystem::remove(folder, ec);
+            folder = folder.parent_path();
+        }
+    }
+    change.made = lay_out_files(root, files);
+    return change;
+}
+
+void lay_out_presets(const host_config& config, const std::filesystem::path& executable,
+                     const std::filesystem::path& documents, std::ostream& out)
+{
+    report(out, "Presets beside the host",
+           replace_laid_out_files(executable.parent_path() / L"Presets", config.host_presets));
+    const auto version = user_presets_version_folder(config, executable);
+    if (!version || documents.empty()) {
+        if (!config.user_presets.empty())
+            out << "aesim: this installation has no user presets folder: the project's user presets are not laid out\n";
+        return;
+    }
+    const std::filesystem::path folder = documents / L"Adobe" / utf8_path(*version) / L"User Presets";
+    report(out, "Documents\\Adobe\\" + *version + "\\User Presets",
+           replace_laid_out_files(folder, config.user_presets));
 }
 
 std::filesystem::path documents_folder()

@@ -29,27 +29,6 @@ std::wstring default_plugin_path()
     return (own_path().parent_path() / L"Quorix.aex").wstring();
 }
 
-// The project's preset files, where this host installation and its user keep them.
-void lay_out_presets(const aesim::host_config& config)
-{
-    const std::filesystem::path self = own_path();
-    if (!config.host_presets.empty()) {
-        const std::size_t n = aesim::lay_out_files(self.parent_path() / L"Presets", config.host_presets);
-        std::cout << "aesim: " << n << " host preset file(s) under Presets beside the host\n";
-    }
-    if (!config.user_presets.empty()) {
-        const auto version = aesim::user_presets_version_folder(config, self);
-        const std::filesystem::path documents = aesim::documents_folder();
-        if (!version || documents.empty()) {
-            std::cout << "aesim: this installation has no user presets folder\n";
-            return;
-        }
-        const std::filesystem::path folder = documents / L"Adobe" / aesim::to_wide(*version) / L"User Presets";
-        const std::size_t n = aesim::lay_out_files(folder, config.user_presets);
-        std::cout << "aesim: " << n << " user preset file(s) in Documents\\Adobe\\" << *version << "\\User Presets\n";
-    }
-}
-
 bool read_text(const std::wstring& path, std::string& out)
 {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -105,11 +84,18 @@ int wmain(int argc, wchar_t** argv)
     std::cout << "aesim: host " << config->major_version << "." << config->minor_version << ", plug-in id "
               << config->plugin_id << ", project "
               << (config->has_project ? "\"" + config->project_name + "\"" : std::string("(none)"))
-              << (config->suppress_interactive_ui ? ", no user interface" : "") << '\n';
-    lay_out_presets(*config);
+              << (config->suppress_interactive_ui ? ", no user interface" : "") << ", names in code page "
+              << aesim::system_code_page() << '\n';
+    aesim::lay_out_presets(*config, own_path(), aesim::documents_folder(), std::cout);
     int status = 0;
     {
         aesim::host h(*config);
+        // The script's opening comments say what the run is about: they come before the load.
+        std::size_t opening = 0;
+        while (opening < steps->size() && (*steps)[opening].what == aesim::step::kind::comment)
+            ++opening;
+        aesim::run_steps(h, std::vector<aesim::step>(steps->begin(), steps->begin() + opening), std::cout);
+        steps->erase(steps->begin(), steps->begin() + opening);
         std::cout << "> load " << aesim::to_utf8(std::filesystem::path(plugin).filename().wstring()) << '\n';
         const bool loaded = h.load(plugin);
         aesim::write_records(h, 0, std::cout);

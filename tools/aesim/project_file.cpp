@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +23,45 @@ constexpr std::size_t max_project_bytes = 1 << 20;
 struct bad_project {
     std::string message;
 };
+
+// Refuses members of object not in known; where names the object for the message.
+void only_members(const json& object, std::initializer_list<std::string_view> known, const std::string& where)
+{
+    for (const auto& [key, value] : object.items()) {
+        bool ok = false;
+        for (std::string_view k : known)
+            ok = ok || key == k;
+        if (!ok)
+            throw bad_project{"unknown member \"" + key + "\" " + where};
+    }
+}
+
+// Line and column (1-based, the column in characters) of the byte at offset in text.
+std::string position_of(std::string_view text, std::size_t offset)
+{
+    if (offset > text.size())
+        offset = text.size();
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The reason of a parse error without the library's prefix and position.
+std::string parse_reason(const json::parse_error& e)
+{
+    const std::string what = e.what();
+    const std::size_t at = what.find("parse error");
+    const std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
 
 const json* member(const json& object, const char* key)
 {
@@ -64,6 +106,8 @@ void read_host(const json& h, host_config& config)
 {
     if (!h.is_object())
         throw bad_project{"\"host\" must be an object"};
+    only_members(h, {"major_version", "minor_version", "plugin_id", "suppress_interactive_ui", "failing_calls"},
+                 "in \"host\"");
     constexpr int int_max = std::numeric_limits<int>::max();
     config.major_version = read_int(h, "major_version", config.major_version, 0, int_max);
     config.minor_version = read_int(h, "minor_version", config.minor_version, 0, int_max);
@@ -91,6 +135,7 @@ void read_project(const json& p, host_config& config)
     }
     if (!p.is_object())
         throw bad_project{"\"project\" must be an object or null"};
+    only_members(p, {"name", "bits_per_channel"}, "in \"project\"");
     config.has_project = true;
     config.project_name = read_string(p, "name", config.project_name);
     config.bits_per_channel = read_int(p, "bits_per_channel", config.bits_per_channel, 8, 32);
@@ -102,9 +147,11 @@ void read_effects(const json& list, host_config& config)
 {
     if (!list.is_array())
         throw bad_project{"\"installed_effects\" must be an array"};
-    for (const json& e : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& e = list[i];
         if (!e.is_object())
             throw bad_project{"each installed effect must be an object"};
+        only_members(e, {"name", "category"}, "in installed effect " + std::to_string(i + 1));
         host_config::installed_effect effect;
         effect.name = read_string(e, "name", "");
         effect.category = read_string(e, "category", "");
@@ -133,17 +180,39 @@ std::optional<host_config> parse_project(std::string_view json_text, std::string
         error = "project file too large";
         return std::nullopt;
     }
-    json doc = json::parse(json_text.begin(), json_text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = "project file is not valid JSON";
-        return std::nullopt;
-    }
     try {
+        // The keys seen so far in each object being read, innermost last.
+        std::vector<std::vector<std::string>> open_objects;
+        const json::parser_callback_t no_repeats = [&](int, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::object_start) {
+                open_objects.emplace_back();
+            } else if (event == json::parse_event_t::object_end) {
+                open_objects.pop_back();
+            } else if (event == json::parse_event_t::key && !open_objects.empty()) {
+                auto& keys = open_objects.back();
+                const std::string key = parsed.get<std::string>();
+                for (const std::string& k : keys) {
+                    if (k == key)
+                        throw bad_project{"member \"" + key + "\" is given twice"};
+                }
+                keys.push_back(key);
+            }
+            return true;
+        };
+        json doc;
+        try {
+            doc = json::parse(json_text.begin(), json_text.end(), no_repeats);
+        } catch (const json::parse_error& e) {
+            const std::size_t offset = e.byte > 0 ? static_cast<std::size_t>(e.byte - 1) : 0;
+            throw bad_project{"not valid JSON at " + position_of(json_text, offset) + ": " + parse_reason(e)};
+        }
         if (!doc.is_object())
             throw bad_project{"project file must hold one object"};
         const json* version = member(doc, "aesim_project");
         if (!version || !version->is_number_integer() || version->get<long long>() != 1)
             throw bad_project{"project file lacks \"aesim_project\": 1"};
+        only_members(doc, {"aesim_project", "host", "project", "installed_effects", "host_presets", "user_presets"},
+                     "at the top level");
         host_config config;
         if (const json* h = member(doc, "host"))
             read_host(*h, config);

@@ -19,9 +19,12 @@
 //
 // Preset paths must be plain relative paths (install_layout.h); a category may be empty.
 //
-// Every member is optional and takes the host_config default. Members a reader does not know
-// are ignored, so later versions of aesim add members without breaking older files; a change
-// that old readers would misread bumps "aesim_project".
+// Every member is optional and takes the host_config default. A member the reader does not
+// know is refused by name, as is a member given twice: a misspelt member would otherwise be
+// dropped without a word and the run go on with the default. A later aesim that adds members
+// still reads older files; a file that uses them is refused by an older aesim, and a change
+// that old readers would misread bumps "aesim_project". Malformed JSON is reported with the
+// line and column (in characters) where reading stopped.
 
 #include <optional>
 #include <string>
@@ -31,7 +34,8 @@
 
 namespace aesim {
 
-// nullopt with error set for malformed JSON, a wrong type or value, or another format version.
+// nullopt with error set for malformed JSON, an unknown or repeated member, a wrong type or
+// value, or another format version.
 std::optional<host_config> parse_project(std::string_view json_text, std::string& error);
 std::optional<host_config> read_project_file(const std::wstring& path, std::string& error);
 

@@ -18,6 +18,31 @@ std::string lower(std::string_view s)
     return out;
 }
 
+// The plug-in's catalogue trace: a summary line, then one line per entry.
+constexpr std::string_view catalogue_summary = "Quorix: catalogue: ";
+constexpr std::string_view catalogue_entry = "Quorix: catalogue entry ";
+// A catalogue trace longer than this shows its first and last lines only.
+constexpr std::size_t catalogue_head = 5, catalogue_tail = 2;
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool is_catalogue_entry(const call_record& r)
+{
+    return r.kind == "trace" && starts_with(r.detail, catalogue_entry);
+}
+
+std::string trim(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(first, last - first + 1));
+}
+
 std::vector<std::string> words(std::string_view line)
 {
     std::vector<std::string> out;
@@ -76,13 +101,23 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
         std::string_view line = script.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? script.size() : end + 1;
         ++line_no;
-        if (auto hash = line.find('#'); hash != std::string_view::npos)
+        std::string comment;
+        const std::size_t hash = line.find('#');
+        if (hash != std::string_view::npos) {
+            comment = trim(line.substr(hash + 1));
             line = line.substr(0, hash);
+        }
         std::vector<std::string> w = words(line);
-        if (w.empty())
-            continue;
-        const std::string verb = lower(w[0]);
         step s{};
+        s.comment = comment;
+        if (w.empty()) {
+            if (hash != std::string_view::npos) {
+                s.what = step::kind::comment;
+                steps.push_back(std::move(s));
+            }
+            continue;
+        }
+        const std::string verb = lower(w[0]);
         for (std::size_t i = 0; i < w.size(); ++i)
             s.text += (i ? " " : "") + w[i];
         auto fail = [&](const std::string& why) {
@@ -95,8 +130,8 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
                 return fail("idle takes one count");
             if (w.size() == 2) {
                 auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s.count);
-                if (ec != std::errc() || p != w[1].data() + w[1].size() || s.count < 1 || s.count > 100000)
-                    return fail("idle count must be 1 to 100000");
+                if (ec != std::errc() || p != w[1].data() + w[1].size() || s.count < 1 || s.count > max_idle_count)
+                    return fail("idle count must be 1 to " + std::to_string(max_idle_count));
             }
         } else if (verb == "keys") {
             s.what = step::kind::keys;
@@ -119,6 +154,10 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
                 s.window = window_role::other;
             else
                 return fail("foreground window must be main, tool or other");
+        } else if (verb == "catalogue") {
+            s.what = step::kind::catalogue;
+            if (w.size() != 1)
+                return fail("catalogue takes no argument");
         } else if (verb == "quit") {
             s.what = step::kind::quit;
             if (w.size() != 1)
@@ -136,6 +175,21 @@ void write_records(const host& h, std::size_t from, std::ostream& transcript)
     const auto& log = h.log();
     std::size_t i = from;
     while (i < log.size()) {
+        if (is_catalogue_entry(log[i])) {
+            std::size_t run = 1;
+            while (i + run < log.size() && is_catalogue_entry(log[i + run]))
+                ++run;
+            if (run > catalogue_head + catalogue_tail + 1) {
+                for (std::size_t k = 0; k < catalogue_head; ++k)
+                    transcript << "  " << log[i + k].to_string() << '\n';
+                transcript << "  (" << run - catalogue_head - catalogue_tail
+                           << " catalogue entries not shown here; the catalogue step lists them all)\n";
+                for (std::size_t k = run - catalogue_tail; k < run; ++k)
+                    transcript << "  " << log[i + k].to_string() << '\n';
+                i += run;
+                continue;
+            }
+        }
         const std::string line = log[i].to_string();
         std::size_t run = 1;
         while (i + run < log.size() && log[i + run].to_string() == line)
@@ -148,18 +202,72 @@ void write_records(const host& h, std::size_t from, std::ostream& transcript)
     }
 }
 
+void write_catalogue(const host& h, std::ostream& transcript)
+{
+    const auto& log = h.log();
+    std::size_t at = log.size();
+    for (std::size_t i = log.size(); i-- > 0;) {
+        if (log[i].kind == "trace" && starts_with(log[i].detail, catalogue_summary)) {
+            at = i;
+            break;
+        }
+    }
+    if (at == log.size()) {
+        transcript << "  the plug-in has traced no catalogue yet\n";
+        return;
+    }
+    transcript << "  " << log[at].detail.substr(std::string_view("Quorix: ").size()) << '\n';
+    for (std::size_t i = at + 1; i < log.size() && is_catalogue_entry(log[i]); ++i)
+        transcript << "    " << log[i].detail.substr(catalogue_entry.size()) << '\n';
+}
+
+namespace {
+
+void echo(const step& s, std::ostream& transcript)
+{
+    if (s.what == step::kind::comment) {
+        transcript << (s.comment.empty() ? "#" : "# " + s.comment) << '\n';
+        return;
+    }
+    transcript << "> " << s.text;
+    if (!s.comment.empty())
+        transcript << "    # " << s.comment;
+    transcript << '\n';
+}
+
+// Idle ticks in rounds, each round's records written as it ends, with a progress line between
+// rounds: a long run shows that it is moving.
+void run_idle(host& h, int count, std::ostream& transcript)
+{
+    int done = 0;
+    while (done < count) {
+        const int round = count - done < idle_progress_every ? count - done : idle_progress_every;
+        const std::size_t from = h.log().size();
+        h.idle(round);
+        done += round;
+        write_records(h, from, transcript);
+        if (count > idle_progress_every)
+            transcript << "  (" << done << " of " << count << " idle ticks done)\n";
+        transcript.flush();
+    }
+}
+
+}  // namespace
+
 void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript)
 {
     for (const step& s : steps) {
-        transcript << "> " << s.text << '\n';
+        echo(s, transcript);
         const std::size_t from = h.log().size();
         switch (s.what) {
-        case step::kind::idle: h.idle(s.count); break;
+        case step::kind::comment: break;
+        case step::kind::idle: run_idle(h, s.count, transcript); continue;
         case step::kind::keys: h.set_keys(s.keys); break;
         case step::kind::foreground:
             if (!h.set_foreground(s.window))
-                h.record("host", "foreground", "-> the system refused");
+                h.note("foreground", "-> the system refused");
             break;
+        case step::kind::catalogue: write_catalogue(h, transcript); break;
         case step::kind::quit: h.quit(); break;
         }
         write_records(h, from, transcript);

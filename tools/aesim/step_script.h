@@ -1,12 +1,16 @@
 #pragma once
-// A small script of steps for the simulated host, one step a line ("#" starts a comment):
+// A small script of steps for the simulated host, one step a line. "#" starts a comment: the
+// transcript echoes a comment line where it stands and a step's trailing comment with the step.
 //
-//   idle [N]              N idle ticks (default 1): pump messages, call every idle hook
+//   idle [N]              N idle ticks (default 1, at most 10000): pump messages, call every
+//                         idle hook; long runs report their progress every 1000 ticks
 //   keys [KEY ...]        exactly these keys are held from now on; "keys" alone releases all.
 //                         KEY: ctrl shift alt win (the left keys), lctrl rctrl lshift rshift
 //                         lalt ralt lwin rwin, space tab enter escape, a-z, 0-9, f1-f12, or a
 //                         virtual-key code as 0xNN
 //   foreground WINDOW     main, tool (a panel the main window owns) or other (not owned)
+//   catalogue             every entry of the catalogue the plug-in built last, as it traced it
+//                         (the transcript shortens long catalogue traces)
 //   quit                  death hooks, then unload the plug-in (also done after the last step)
 
 #include <optional>
@@ -20,12 +24,17 @@
 namespace aesim {
 
 struct step {
-    enum class kind { idle, keys, foreground, quit } what;
+    // A comment line is a step that does nothing but stand in the transcript.
+    enum class kind { comment, idle, keys, foreground, catalogue, quit } what;
     int count = 1;
     std::vector<int> keys;
     window_role window = window_role::main;
-    std::string text;  // the line as written, for the transcript
+    std::string text;     // the step as written (words joined by one space), for the transcript
+    std::string comment;  // the comment on its line, without "#" and outer spaces
 };
+
+inline constexpr int max_idle_count = 10000;
+inline constexpr int idle_progress_every = 1000;
 
 // A key name as the script writes it, or nullopt.
 std::optional<int> key_from_name(std::string_view name);
@@ -33,10 +42,13 @@ std::optional<int> key_from_name(std::string_view name);
 // nullopt with error naming the line for an unknown step or argument.
 std::optional<std::vector<step>> parse_steps(std::string_view script, std::string& error);
 
-// Runs the steps on a host that has loaded the plug-in, writing each step and the log records
-// it produced to the transcript (runs of identical records are folded into one line).
+// Runs the steps on a host that has loaded the plug-in, writing each step with its comment and
+// the log records it produced to the transcript.
 void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript);
-// Writes log records [from, end) to the transcript, folding runs of identical lines.
+// Writes log records [from, end) to the transcript: runs of identical lines fold into one, and
+// a long catalogue trace shows its first and last entries and says how many it leaves out.
 void write_records(const host& h, std::size_t from, std::ostream& transcript);
+// The catalogue entries of the plug-in's last catalogue trace, one line each.
+void write_catalogue(const host& h, std::ostream& transcript);
 
 }  // namespace aesim

@@ -1,12 +1,19 @@
 // The suite tables the simulated host serves. Functions the current tests need answer like the
 // real host; the rest are present (so a suite is complete at its version), record their call
 // and answer an error until a test needs them.
+//
+// Names are held in UTF-8 and handed out in the encoding of the call that asks, as the host
+// does: AEGP_GetEffectName, AEGP_GetEffectCategory and AEGP_GetProjectName fill char buffers in
+// the system code page. A character that page has no place for is replaced as the system
+// replaces it, and the call's record says so.
 
 #include <cstring>
 #include <string>
 
 #include "tools/aesim/host.h"
+#include "tools/aesim/host_services.h"
 #include "tools/aesim/suites.h"
+#include "tools/aesim/text.h"
 
 namespace aesim {
 
@@ -31,7 +38,7 @@ template <typename... Args, fixed_name Name>
 struct not_simulated<AE_Err(AE_CALL*)(Args...), Name> {
     static AE_Err AE_CALL call(Args...)
     {
-        if (host* h = host::current())
+        if (auto h = host_services::current())
             h->record("call", Name.value, "-> not simulated");
         return AE_Err_GENERIC;
     }
@@ -40,38 +47,48 @@ struct not_simulated<AE_Err(AE_CALL*)(Args...), Name> {
 #define AESIM_STUB(table, function) \
     table.function = &not_simulated<decltype(table.function), #function>::call
 
+using services = std::optional<host_services>;
+
 // Records the call and answers the configured error, if any. Returns the host when the
 // function should go on.
-host* begin_call(const char* name, const std::string& detail = {})
+services begin_call(const char* name, const std::string& detail = {})
 {
-    host* h = host::current();
+    services h = host_services::current();
     if (!h)
-        return nullptr;
+        return std::nullopt;
     if (h->should_fail(name)) {
         h->record("call", name, detail.empty() ? "-> error (configured)" : detail + " -> error (configured)");
-        return nullptr;
+        return std::nullopt;
     }
     h->record("call", name, detail);
     return h;
 }
 
-void copy_name(const std::string& text, AE_char* out)
+// Fills a name buffer in the system code page, cut to the buffer. A name the page cannot hold
+// whole is noted on the call's record.
+void copy_name(host_services& h, const std::string& utf8, AE_char* out)
 {
+    bool lossy = false;
+    const std::string text = to_system_code_page(utf8, lossy);
     std::size_t n = text.size() < AEGP_MAX_NAME_SIZE - 1 ? text.size() : AEGP_MAX_NAME_SIZE - 1;
     std::memcpy(out, text.data(), n);
     out[n] = 0;
+    if (lossy)
+        h.record("host", "code page", "\"" + utf8 + "\" has characters that code page " +
+                                          std::to_string(system_code_page()) + " cannot hold: the plug-in gets \"" +
+                                          from_system_code_page(text) + "\"");
 }
 
 // -- basic suite
 AE_Err AE_CALL acquire_suite(const char* name, int32_t version, const void** suite)
 {
-    host* h = host::current();
+    services h = host_services::current();
     return h ? h->acquire(name, version, suite) : AE_Err_GENERIC;
 }
 
 AE_Err AE_CALL release_suite(const char* name, int32_t version)
 {
-    host* h = host::current();
+    services h = host_services::current();
     return h ? h->release(name, version) : AE_Err_GENERIC;
 }
 
@@ -80,7 +97,7 @@ AE_Err AE_CALL get_suppress_interactive_ui(AE_Boolean* suppressed)
 {
     if (!suppressed)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetSuppressInteractiveUI");
+    services h = begin_call("AEGP_GetSuppressInteractiveUI");
     if (!h)
         return AE_Err_GENERIC;
     *suppressed = h->config().suppress_interactive_ui ? 1 : 0;
@@ -91,7 +108,7 @@ AE_Err AE_CALL get_main_hwnd(void** main_window)
 {
     if (!main_window)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetMainHWND");
+    services h = begin_call("AEGP_GetMainHWND");
     if (!h)
         return AE_Err_GENERIC;
     *main_window = h->window(window_role::main);
@@ -101,14 +118,14 @@ AE_Err AE_CALL get_main_hwnd(void** main_window)
 // -- register
 AE_Err AE_CALL register_idle_hook(AEGP_PluginID id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon)
 {
-    host* h = begin_call("AEGP_RegisterIdleHook", "plug-in " + std::to_string(id) +
+    services h = begin_call("AEGP_RegisterIdleHook", "plug-in " + std::to_string(id) +
                                                       (refcon ? ", reference set" : ", reference 0"));
     return h ? h->register_idle(id, hook, refcon) : AE_Err_GENERIC;
 }
 
 AE_Err AE_CALL register_death_hook(AEGP_PluginID id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon)
 {
-    host* h = begin_call("AEGP_RegisterDeathHook", "plug-in " + std::to_string(id) +
+    services h = begin_call("AEGP_RegisterDeathHook", "plug-in " + std::to_string(id) +
                                                        (refcon ? ", reference set" : ", reference 0"));
     return h ? h->register_death(id, hook, refcon) : AE_Err_GENERIC;
 }
@@ -118,7 +135,7 @@ AE_Err AE_CALL get_project_by_index(AE_long index, AEGP_ProjectH* project)
 {
     if (!project)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetProjectByIndex", "index " + std::to_string(index));
+    services h = begin_call("AEGP_GetProjectByIndex", "index " + std::to_string(index));
     if (!h)
         return AE_Err_GENERIC;
     AEGP_ProjectH handle = index == 0 ? h->project_handle() : nullptr;
@@ -132,12 +149,12 @@ AE_Err AE_CALL get_project_name(AEGP_ProjectH project, AE_char name[AEGP_MAX_NAM
 {
     if (!name)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetProjectName");
+    services h = begin_call("AEGP_GetProjectName");
     if (!h)
         return AE_Err_GENERIC;
     if (!project || project != h->project_handle())
         return AE_Err_STRUCT;
-    copy_name(h->config().project_name, name);
+    copy_name(*h, h->config().project_name, name);
     return AE_Err_NONE;
 }
 
@@ -145,7 +162,7 @@ AE_Err AE_CALL get_project_bit_depth(AEGP_ProjectH project, AEGP_ProjBitDepth* d
 {
     if (!depth)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetProjectBitDepth");
+    services h = begin_call("AEGP_GetProjectBitDepth");
     if (!h)
         return AE_Err_GENERIC;
     if (!project || project != h->project_handle())
@@ -160,7 +177,7 @@ constexpr AEGP_InstalledEffectKey first_effect_key = 1001;
 constexpr AEGP_InstalledEffectKey effect_key_step = 3;
 
 // The position of a key in the host's list, or -1.
-long effect_position(const host& h, AEGP_InstalledEffectKey key)
+long effect_position(const host_services& h, AEGP_InstalledEffectKey key)
 {
     const auto n = static_cast<long>(h.config().installed_effects.size());
     if (key < first_effect_key || (key - first_effect_key) % effect_key_step != 0)
@@ -173,7 +190,7 @@ AE_Err AE_CALL get_num_installed_effects(AE_long* count)
 {
     if (!count)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetNumInstalledEffects");
+    services h = begin_call("AEGP_GetNumInstalledEffects");
     if (!h)
         return AE_Err_GENERIC;
     *count = static_cast<AE_long>(h->config().installed_effects.size());
@@ -184,7 +201,7 @@ AE_Err AE_CALL get_next_installed_effect(AEGP_InstalledEffectKey previous, AEGP_
 {
     if (!next)
         return AE_Err_PARAMETER;
-    host* h = begin_call("AEGP_GetNextInstalledEffect", "after " + std::to_string(previous));
+    services h = begin_call("AEGP_GetNextInstalledEffect", "after " + std::to_string(previous));
     if (!h)
         return AE_Err_GENERIC;
     const std::size_t n = h->config().installed_effects.size();
@@ -206,13 +223,13 @@ AE_Err effect_text(const char* function, AEGP_InstalledEffectKey key, AE_char* o
 {
     if (!out)
         return AE_Err_PARAMETER;
-    host* h = begin_call(function, "key " + std::to_string(key));
+    services h = begin_call(function, "key " + std::to_string(key));
     if (!h)
         return AE_Err_GENERIC;
     const long at = effect_position(*h, key);
     if (at < 0)
         return AE_Err_PARAMETER;
-    copy_name(h->config().installed_effects[static_cast<std::size_t>(at)].*Field, out);
+    copy_name(*h, h->config().installed_effects[static_cast<std::size_t>(at)].*Field, out);
     return AE_Err_NONE;
 }
 

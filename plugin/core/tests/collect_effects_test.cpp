@@ -22,6 +22,9 @@ using quorix::EffectEntry;
 
 namespace {
 
+// The trace of one palette request while there is no palette window.
+const std::string palette_request = "Quorix: perform_action(0) -> -1: no palette window yet, nothing shown";
+
 std::string describe(const std::vector<EffectEntry>& entries)
 {
     std::string out;
@@ -91,7 +94,7 @@ protected:
         popup.on_idle();
         const auto t = h.traces();
         return static_cast<long>(
-            std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), "Quorix: perform_action(0) -> -1"));
+            std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), palette_request));
     }
 
     scratch_folder dir_;

@@ -26,9 +26,9 @@ void hold(const std::vector<int>& keys)
     ASSERT_TRUE(SetKeyboardState(state));
 }
 
-quorix::PaletteShortcut custom(int key, int ctrl, int alt, int shift, int win)
+quorix::EffectsSettings custom(int key, int ctrl, int alt, int shift, int win)
 {
-    quorix::PaletteShortcut s;
+    quorix::EffectsSettings s;
     s.shortcut = 4;
     s.custom_key = key;
     s.custom_ctrl = ctrl;
@@ -38,15 +38,15 @@ quorix::PaletteShortcut custom(int key, int ctrl, int alt, int shift, int win)
     return s;
 }
 
-quorix::PaletteShortcut choice(int c)
+quorix::EffectsSettings choice(int c)
 {
-    quorix::PaletteShortcut s;
+    quorix::EffectsSettings s;
     s.shortcut = c;
     return s;
 }
 
 // Polls once per key set, starting from all keys up; counts how often the shortcut fired.
-int fired(const quorix::PaletteShortcut& s, const std::vector<std::vector<int>>& sequence)
+int fired(const quorix::EffectsSettings& s, const std::vector<std::vector<int>>& sequence)
 {
     // The keyboard reads the key state through the toolkit's installed backend.
     const kdsdk::ui::win32::platform ui;
@@ -68,7 +68,7 @@ TEST(ShortcutPolling, ChoicesAndModifiers)
     const int space = VK_SPACE, tab = VK_TAB, k = 'K';
     const struct {
         const char* name;
-        quorix::PaletteShortcut shortcut;
+        quorix::EffectsSettings shortcut;
         std::vector<std::vector<int>> sequence;
         int expected;
     } cases[] = {

@@ -4,6 +4,7 @@
 
 #include "kdsdk/text.h"
 #include "kdsdk/ui/win32/win32_platform.h"
+#include "plugin/core/trace_line.h"
 
 namespace quorix {
 
@@ -32,7 +33,7 @@ std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform()
 
 void debug_trace(const std::string& line)
 {
-    const std::wstring wide = kdsdk::utf8_to_wstring("Quorix: " + line + "\n");
+    const std::wstring wide = kdsdk::utf8_to_wstring(trace_line_text("Quorix: " + line) + "\n");
     OutputDebugStringW(wide.c_str());
 }
 

@@ -27,6 +27,9 @@ std::wstring plugin_path()
     return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
 }
 
+// The plug-in's trace of one palette request while there is no palette window.
+const std::string palette_request = "perform_action(0) -> -1: no palette window yet, nothing shown";
+
 // The plug-in's own diagnostics lines, as it writes them to the debug output.
 std::size_t count_trace(const aesim::host& h, const std::string& line)
 {
@@ -203,7 +206,7 @@ TEST_F(PluginSession, ShortcutPollingCases)
         }
         h().set_keys({});
         h().idle(1);
-        EXPECT_EQ(count_trace(h(), "perform_action(0) -> -1"), c.opened) << c.name << "\n" << dump(h());
+        EXPECT_EQ(count_trace(h(), palette_request), c.opened) << c.name << "\n" << dump(h());
         if (c.foreground == window_role::other) {
             EXPECT_EQ(count_trace(h(), "shortcut ignored: the host is not in the foreground"), 1u) << c.name;
         }
