@@ -324,3 +324,45 @@ TEST_F(HostCatalogue, CustomShortcutFiresOnItsExactModifiersOnly)
     EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
     EXPECT_EQ(press({VK_RCONTROL, 'K'}), 1);
 }
+
+TEST_F(HostCatalogue, AChangedShortcutTakesEffectOnTheNextIdleCall)
+{
+    aesim::host h(aesim::host_config{});
+    quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
+    popup.on_idle();
+    ASSERT_TRUE(popup.set_up()) << dump(h);
+    ASSERT_TRUE(h.set_foreground(aesim::window_role::main));
+    const auto press = [&](std::vector<int> keys) { return palette_requests(h, popup, keys); };
+    EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 1);
+    // As the preferences or the panel's "shortcut" command change the live record.
+    popup.settings().shortcut = 1;
+    EXPECT_EQ(press({VK_LCONTROL, VK_SPACE}), 0);
+    EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
+    popup.settings().shortcut = 4;
+    popup.settings().custom_key = 'K';
+    popup.settings().custom_alt = 1;
+    EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 0);
+    EXPECT_EQ(press({VK_LMENU, 'K'}), 1);
+}
+
+// Names reach the catalogue and its trace with every character: an effect's name comes in the
+// host's code page, a preset's from its file name, and the trace carries both to the host.
+TEST_F(HostCatalogue, FrenchAndJapaneseNamesKeepTheirCharactersToTheTrace)
+{
+    const std::string cafe = "Caf\xc3\xa9", japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+    host_presets({cafe + ".ffx"});
+    user_presets("After Effects CC 2018", {japanese + ".ffx"});
+    aesim::host_config config;
+    config.installed_effects = {{cafe, ""}, {cafe + " Noir", "Stylize"}};
+    aesim::host h(config);
+    quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
+    popup.on_idle();
+    ASSERT_TRUE(popup.set_up()) << dump(h);
+    // The effect without a category has the preset's name: one entry, not two.
+    EXPECT_EQ(describe(popup.effects()), "-1 " + cafe + " [Animation Preset] | " + std::to_string(aesim::installed_effect_key(1)) +
+                                             " " + cafe + " Noir [Stylize] | -2 " + japanese + " [Animation Preset]");
+    const auto t = h.traces();
+    for (const std::string& line : {"Quorix: catalogue entry 0: key -1, \"" + cafe + "\" in \"Animation Preset\"",
+                                    "Quorix: catalogue entry 2: key -2, \"" + japanese + "\" in \"Animation Preset\""})
+        EXPECT_EQ(std::count(t.begin(), t.end(), line), 1) << line << "\n" << dump(h);
+}

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tools/aesim/host.h"
 #include "tools/aesim/plugin_props.h"
 #include "tools/aesim/project_file.h"
 #include "tools/aesim/step_script.h"
+#include "tools/aesim/text.h"
 
 namespace {
 
@@ -45,14 +48,13 @@ TEST(PluginProps, RefusesMalformedLists)
     }
 }
 
-TEST(ProjectFile, ReadsEveryMemberAndIgnoresUnknownOnes)
+TEST(ProjectFile, ReadsEveryMember)
 {
     std::string error;
     auto config = aesim::parse_project(R"({
-        "aesim_project": 1, "comment": "later members are ignored",
+        "aesim_project": 1,
         "host": {"major_version": 113, "minor_version": 4, "plugin_id": 9,
-                 "suppress_interactive_ui": true, "failing_calls": {"AEGP_GetMainHWND": 2, "X 1": null},
-                 "installed_effects": []},
+                 "suppress_interactive_ui": true, "failing_calls": {"AEGP_GetMainHWND": 2, "X 1": null}},
         "project": {"name": "Shot 12.aep", "bits_per_channel": 16}})",
                                        error);
     ASSERT_TRUE(config) << error;
@@ -103,21 +105,70 @@ TEST(ProjectFile, RefusesBadFiles)
     }
 }
 
+TEST(ProjectFile, RefusesUnknownAndRepeatedMembersByName)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"aesim_project": 1, "host": {"major_verison": 111}})", "unknown member \"major_verison\" in \"host\""},
+        {R"({"aesim_project": 1, "comment": "x"})", "unknown member \"comment\" at the top level"},
+        {R"({"aesim_project": 1, "project": {"nmae": "A.aep"}})", "unknown member \"nmae\" in \"project\""},
+        {R"({"aesim_project": 1, "installed_effects": [{"name": "A"}, {"name": "B", "catgory": "C"}]})",
+         "unknown member \"catgory\" in installed effect 2"},
+        {R"({"aesim_project": 1, "host": {"major_version": 113, "major_version": 115}})",
+         "member \"major_version\" is given twice"},
+        // A later format is refused as such, not for the members it added.
+        {R"({"aesim_project": 2, "layers": []})", "lacks \"aesim_project\": 1"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(aesim::parse_project(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(ProjectFile, MalformedJsonIsReportedWithLineAndColumn)
+{
+    const struct {
+        const char* text;
+        const char* position;
+    } cases[] = {
+        {"{\n  \"aesim_project\": 1,\n  \"host\": {\"major_version\": 11x}\n}", "line 3, column 31"},
+        // Columns count characters (the two bytes of the accented letter are one column); the
+        // position is the last character read, here the end of the unexpected "host".
+        {"{\"project\": {\"name\": \"Caf\xc3\xa9\"} \"host\": {}}", "line 1, column 35"},
+        {"{\"aesim_project\": 1,\n", "line 2, column 1"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(aesim::parse_project(c.text, error)) << c.text;
+        EXPECT_NE(error.find(std::string("not valid JSON at ") + c.position + ": "), std::string::npos)
+            << c.text << " -> " << error;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+    }
+}
+
 TEST(StepScript, ParsesEveryStep)
 {
     std::string error;
-    auto steps = aesim::parse_steps("# demo\n\nidle\nidle 20\nkeys ctrl Shift space 0x4B f5\nkeys\n"
-                                    "foreground tool   # comment\nquit\n",
+    auto steps = aesim::parse_steps("# demo\n\nidle\nidle 10000\nkeys ctrl Shift space 0x4B f5\nkeys\n"
+                                    "foreground tool   # comment  \n#\ncatalogue\nquit\n",
                                     error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 6u);
-    EXPECT_EQ((*steps)[0].count, 1);
-    EXPECT_EQ((*steps)[1].count, 20);
-    EXPECT_EQ((*steps)[2].keys, (std::vector<int>{VK_LCONTROL, VK_LSHIFT, VK_SPACE, 0x4B, VK_F5}));
-    EXPECT_TRUE((*steps)[3].keys.empty());
-    EXPECT_EQ((*steps)[4].window, aesim::window_role::tool);
-    EXPECT_EQ((*steps)[4].text, "foreground tool");
-    EXPECT_EQ((*steps)[5].what, aesim::step::kind::quit);
+    ASSERT_EQ(steps->size(), 9u);
+    EXPECT_EQ((*steps)[0].what, aesim::step::kind::comment);
+    EXPECT_EQ((*steps)[0].comment, "demo");
+    EXPECT_EQ((*steps)[1].count, 1);
+    EXPECT_EQ((*steps)[2].count, 10000);
+    EXPECT_EQ((*steps)[3].keys, (std::vector<int>{VK_LCONTROL, VK_LSHIFT, VK_SPACE, 0x4B, VK_F5}));
+    EXPECT_TRUE((*steps)[4].keys.empty());
+    EXPECT_EQ((*steps)[5].window, aesim::window_role::tool);
+    EXPECT_EQ((*steps)[5].text, "foreground tool");
+    EXPECT_EQ((*steps)[5].comment, "comment");
+    EXPECT_EQ((*steps)[6].what, aesim::step::kind::comment);
+    EXPECT_EQ((*steps)[7].what, aesim::step::kind::catalogue);
+    EXPECT_EQ((*steps)[8].what, aesim::step::kind::quit);
 }
 
 TEST(StepScript, NamesTheBadLine)
@@ -129,13 +180,78 @@ TEST(StepScript, NamesTheBadLine)
         {"idle\njump\n", "line 2"},        {"idle 0\n", "line 1"},      {"idle x\n", "line 1"},
         {"idle 1 2\n", "line 1"},          {"keys ctrl hyper\n", "line 1"},
         {"keys 0x100\n", "line 1"},        {"foreground\n", "line 1"},  {"foreground desk\n", "line 1"},
-        {"\n\nquit now\n", "line 3"},
+        {"\n\nquit now\n", "line 3"},  {"idle 10001\n", "line 1"},   {"# c\ncatalogue all\n", "line 2"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(aesim::parse_steps(c.script, error)) << c.script;
         EXPECT_NE(error.find(c.line), std::string::npos) << c.script << " -> " << error;
     }
+}
+
+// The transcript of steps run on a host without a plug-in: what the script and the host say.
+std::string transcript_of(aesim::host& h, const char* script)
+{
+    std::string error;
+    auto steps = aesim::parse_steps(script, error);
+    EXPECT_TRUE(steps) << error;
+    std::ostringstream out;
+    if (steps)
+        aesim::run_steps(h, *steps, out);
+    return out.str();
+}
+
+TEST(Transcript, EchoesEachStepWithItsComment)
+{
+    aesim::host h(aesim::host_config{});
+    EXPECT_EQ(transcript_of(h, "# what this run shows\n#\nkeys ctrl   # hold Ctrl\nkeys\n"),
+              "# what this run shows\n#\n> keys ctrl    # hold Ctrl\n> keys\n");
+}
+
+TEST(Transcript, LongIdleRunsReportTheirProgress)
+{
+    aesim::host h(aesim::host_config{});
+    const std::string t = transcript_of(h, "idle 2500\nidle 999\n");
+    EXPECT_NE(t.find("> idle 2500\n  (1000 of 2500 idle ticks done)\n  (2000 of 2500 idle ticks done)\n"
+                     "  (2500 of 2500 idle ticks done)\n> idle 999\n"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("of 999"), std::string::npos) << t;
+}
+
+TEST(Transcript, LongCatalogueTraceIsShortenedAndTheCatalogueStepListsItAll)
+{
+    aesim::host h(aesim::host_config{});
+    const auto trace_catalogue = [](int n) {
+        OutputDebugStringW((L"Quorix: catalogue: " + std::to_wstring(n) + L" entries\n").c_str());
+        for (int i = 0; i < n; ++i)
+            OutputDebugStringW((L"Quorix: catalogue entry " + std::to_wstring(i) + L": e" + std::to_wstring(i)).c_str());
+    };
+    trace_catalogue(3);   // an earlier build
+    trace_catalogue(10);  // the last one
+    OutputDebugStringW(L"Quorix: set-up done");
+    std::ostringstream records;
+    aesim::write_records(h, 0, records);
+    const std::string r = records.str();
+    EXPECT_NE(r.find("entry 2: e2\n  trace   Quorix: catalogue: 10"), std::string::npos) << r;  // three in full
+    EXPECT_NE(r.find("entry 4: e4\n  (3 catalogue entries not shown here; the catalogue step lists them all)\n"
+                     "  trace   Quorix: catalogue entry 8: e8\n"),
+              std::string::npos)
+        << r;
+    EXPECT_EQ(r.find("entry 5:"), std::string::npos) << r;
+
+    std::ostringstream all;
+    aesim::write_catalogue(h, all);
+    std::string expected = "  catalogue: 10 entries\n";
+    for (int i = 0; i < 10; ++i)
+        expected += "    " + std::to_string(i) + ": e" + std::to_string(i) + "\n";
+    EXPECT_EQ(all.str(), expected);
+}
+
+TEST(Transcript, CatalogueStepBeforeAnyCatalogueSaysSo)
+{
+    aesim::host h(aesim::host_config{});
+    EXPECT_EQ(transcript_of(h, "catalogue\n"), "> catalogue\n  the plug-in has traced no catalogue yet\n");
 }
 
 TEST(HostSuites, ServesExactlyTheListedSuites)
@@ -259,6 +375,105 @@ TEST(HostTrace, TakesDebugOutputIntoTheLog)
     OutputDebugStringW(L"wide line\n");
     OutputDebugStringA("narrow line");
     EXPECT_EQ(h.traces(), (std::vector<std::string>{"wide line", "narrow line"}));
+}
+
+// Lines in the plug-in's trace form come through whole, also where the system turns wide debug
+// output into the ANSI code page on the way (as Wine does).
+TEST(HostTrace, RestoresFrenchAndJapaneseTextOfTraceLines)
+{
+    aesim::host h(aesim::host_config{});
+    OutputDebugStringW(L"Quorix: \"Caf\\u{e9}\" and \"\\u{65e5}\\u{672c}\\u{8a9e}\" in C:\\\\Presets\n");
+    // Text in the ANSI code page that is not in the trace form is read in that page.
+    const char cafe_cp1252[] = "Caf\xe9";
+    if (GetACP() == 1252)
+        OutputDebugStringA(cafe_cp1252);
+    const auto t = h.traces();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0], "Quorix: \"Caf\xc3\xa9\" and \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" in C:\\Presets");
+    if (GetACP() == 1252) {
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[1], "Caf\xc3\xa9");
+    }
+}
+
+TEST(HostTrace, DecodesOnlyWellFormedPrintableEscapes)
+{
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\\\\b", "a\\b"},
+        {"\\u{e9}\\u{1F600}", "\xc3\xa9\xf0\x9f\x98\x80"},
+        {"tab\\u{9}stays", "tab\\u{9}stays"},          // a control character would break the line
+        {"\\u{d800}\\u{110000}", "\\u{d800}\\u{110000}"},  // no surrogates, nothing past U+10FFFF
+        {"\\x{e9} byte", "\\x{e9} byte"},              // a byte that was not UTF-8 stays named
+        {"\\u{}\\u{zz}\\u{1234567}\\u{41", "\\u{}\\u{zz}\\u{1234567}\\u{41"},
+        {"ends in \\", "ends in \\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(aesim::decode_trace_line(c.line), c.text) << c.line;
+}
+
+// A dialog that holds an edit box (as a file dialog does) is not a message box: the host must
+// leave it open for whoever opened it.
+INT_PTR CALLBACK close_on_timer(HWND dialog, UINT message, WPARAM wparam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        SetTimer(dialog, 1, 500, nullptr);
+        return TRUE;
+    }
+    if (message == WM_TIMER) {
+        EndDialog(dialog, 77);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(HostBoxes, LeavesOtherDialogsOpen)
+{
+    aesim::host h(aesim::host_config{});
+    // A dialog with a static text (id 0xFFFF), an edit box and an OK button, built in memory.
+    alignas(4) WORD buffer[256] = {};
+    WORD* p = buffer;
+    auto* dlg = reinterpret_cast<DLGTEMPLATE*>(p);
+    dlg->style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dlg->cdit = 3;
+    dlg->cx = 200;
+    dlg->cy = 80;
+    p = reinterpret_cast<WORD*>(dlg + 1);
+    *p++ = 0;  // no menu
+    *p++ = 0;  // the system's dialog class
+    for (const wchar_t* c = L"Save As"; (*p++ = *c); ++c) {}
+    *p++ = 8;
+    for (const wchar_t* c = L"MS Shell Dlg"; (*p++ = *c); ++c) {}
+    const auto item = [&](WORD klass, WORD id, short y, DWORD style, const wchar_t* text) {
+        p = reinterpret_cast<WORD*>((reinterpret_cast<ULONG_PTR>(p) + 3) & ~ULONG_PTR{3});
+        auto* it = reinterpret_cast<DLGITEMTEMPLATE*>(p);
+        it->style = WS_CHILD | WS_VISIBLE | style;
+        it->x = 10;
+        it->y = y;
+        it->cx = 150;
+        it->cy = 14;
+        it->id = id;
+        p = reinterpret_cast<WORD*>(it + 1);
+        *p++ = 0xFFFF;
+        *p++ = klass;
+        for (const wchar_t* c = text; (*p++ = *c); ++c) {}
+        *p++ = 0;  // no creation data
+    };
+    item(0x0082, 0xFFFF, 5, 0, L"File name:");         // static
+    item(0x0081, 100, 22, WS_BORDER, L"frame.png");     // edit
+    item(0x0080, IDOK, 45, BS_DEFPUSHBUTTON, L"Save");  // button
+    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dlg, h.window(aesim::window_role::main),
+                                                   &close_on_timer, 0);
+    EXPECT_EQ(answer, 77);  // closed by its own timer, not answered by the host
+    EXPECT_TRUE(h.boxes().empty());
+    EXPECT_GE(h.count("host", "dialog"), 1u);
 }
 
 }  // namespace

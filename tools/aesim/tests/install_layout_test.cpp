@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "tools/aesim/host.h"
@@ -45,6 +48,46 @@ TEST(HostEffects, WalkNamesAndCategoriesByKey)
     EXPECT_EQ(fx->AEGP_GetNextInstalledEffect(5, &after), AE_Err_PARAMETER);
     h.basic_suite()->ReleaseSuite(kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
     EXPECT_TRUE(h.unreleased().empty());
+}
+
+// What a UTF-8 name becomes in the system code page, as the system converts it.
+std::string in_code_page(const std::wstring& wide)
+{
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+TEST(HostEffects, NamesAreHandedOutInTheSystemCodePage)
+{
+    aesim::host_config config;
+    config.installed_effects = {{"Caf\xc3\xa9", "Fl\xc3\xbb"}, {"\xe6\x97\xa5\xe6\x9c\xac", ""}};
+    config.project_name = "R\xc3\xa9sum\xc3\xa9.aep";
+    aesim::host h(config);
+    const void* table = nullptr;
+    ASSERT_EQ(h.basic_suite()->AcquireSuite(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, &table), AE_Err_NONE);
+    const auto* fx = static_cast<const AEGP_EffectSuite3*>(table);
+    AE_char name[AEGP_MAX_NAME_SIZE], category[AEGP_MAX_NAME_SIZE];
+    ASSERT_EQ(fx->AEGP_GetEffectName(aesim::installed_effect_key(0), name), AE_Err_NONE);
+    ASSERT_EQ(fx->AEGP_GetEffectCategory(aesim::installed_effect_key(0), category), AE_Err_NONE);
+    EXPECT_EQ(std::string(name), in_code_page(L"Caf\u00e9"));
+    EXPECT_EQ(std::string(category), in_code_page(L"Fl\u00fb"));
+    EXPECT_EQ(h.count("host", "code page"), 0u);
+    // A name the code page cannot hold arrives as the system replaces it, and the log says so.
+    ASSERT_EQ(fx->AEGP_GetEffectName(aesim::installed_effect_key(1), name), AE_Err_NONE);
+    EXPECT_EQ(std::string(name), in_code_page(L"\u65e5\u672c"));
+    if (GetACP() != 932 && GetACP() != 65001)
+        EXPECT_EQ(h.count("host", "code page"), 1u);
+    h.basic_suite()->ReleaseSuite(kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
+
+    ASSERT_EQ(h.basic_suite()->AcquireSuite(kAEGPProjSuite, kAEGPProjSuiteVersion8, &table), AE_Err_NONE);
+    const auto* proj = static_cast<const AEGP_ProjSuite8*>(table);
+    AEGP_ProjectH project = nullptr;
+    ASSERT_EQ(proj->AEGP_GetProjectByIndex(0, &project), AE_Err_NONE);
+    ASSERT_EQ(proj->AEGP_GetProjectName(project, name), AE_Err_NONE);
+    EXPECT_EQ(std::string(name), in_code_page(L"R\u00e9sum\u00e9.aep"));
+    h.basic_suite()->ReleaseSuite(kAEGPProjSuite, kAEGPProjSuiteVersion8);
 }
 
 TEST(HostInstall, ProjectFileCarriesEffectsAndPresetFiles)
@@ -107,3 +150,52 @@ TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> files_under(const std::filesystem::path& root)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        out.push_back(std::filesystem::relative(it->path(), root).generic_string() + (it->is_directory() ? "/" : ""));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// Two runs in one installation: the second project has no presets of its own and must see
+// none of the first one's; files aesim did not make are left alone and counted.
+TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
+{
+    std::random_device rd;
+    const auto root = std::filesystem::temp_directory_path() / (std::string("qx-aesim-runs-") + std::to_string(rd()));
+    const auto exe = root / "Adobe After Effects 2020" / "Support Files" / "aesim.exe";
+    const auto docs = root / "docs";
+    const auto presets = exe.parent_path() / "Presets";
+    const auto user = docs / "Adobe" / "After Effects CC 2018" / "User Presets";
+    std::filesystem::create_directories(presets / "Mine");
+    { std::ofstream(presets / "Mine" / "Own.ffx") << "a real preset"; }
+
+    aesim::host_config first;
+    first.host_presets = {"Backgrounds/Grid.ffx", "Top.ffx"};
+    first.user_presets = {"Client/Logo.ffx"};
+    std::ostringstream out1;
+    aesim::lay_out_presets(first, exe, docs, out1);
+    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/", "Mine/Own.ffx", "Top.ffx"}));
+    EXPECT_EQ(files_under(user), (std::vector<std::string>{"Client/", "Client/Logo.ffx"}));
+
+    aesim::host_config second;
+    second.user_presets = {"Other.ffx"};
+    std::ostringstream out2;
+    aesim::lay_out_presets(second, exe, docs, out2);
+    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Mine/", "Mine/Own.ffx"}));
+    EXPECT_EQ(files_under(user), (std::vector<std::string>{"Other.ffx"}));
+    EXPECT_EQ(out2.str(),
+              "aesim: Presets beside the host: 0 preset file(s) laid out, 2 from an earlier run removed, "
+              "1 file(s) aesim did not make left in place\n"
+              "aesim: Documents\\Adobe\\After Effects CC 2018\\User Presets: 1 preset file(s) laid out, "
+              "1 from an earlier run removed\n");
+    std::filesystem::remove_all(root);
+}

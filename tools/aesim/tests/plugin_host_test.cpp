@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -260,7 +261,8 @@ TEST_F(PluginSession, EntryPointFailureIsShownAndLeavesThePluginInert)
     aesim::host_config config;
     config.failing_calls["AEGP_RegisterIdleHook"] = std::nullopt;
     start(config);
-    EXPECT_EQ(h().log()[h().log().size() - 1].to_string(), aesim::call_record({"hook", "entry", "-> 0"}).to_string());
+    EXPECT_EQ(h().log()[h().log().size() - 1].to_string(),
+              aesim::call_record({"hook", "entry", "-> no error"}).to_string());
     ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
     EXPECT_EQ(h().boxes()[0].text, "the host answered error 1 to AEGP_RegisterIdleHook");
     EXPECT_EQ(h().boxes()[0].owner, h().window(window_role::main));
@@ -325,6 +327,48 @@ TEST_F(PluginSession, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried)
     EXPECT_EQ(count_trace(h(), "set-up done"), 0u);
     std::error_code ignored;
     std::filesystem::remove(dump_file, ignored);
+}
+
+// -- loading ------------------------------------------------------------------------------------
+
+TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
+{
+    aesim::host h(aesim::host_config{});
+    const std::wstring missing = L"C:\\nowhere\\Quorix.aex";
+    EXPECT_FALSE(h.load(missing));
+    ASSERT_FALSE(h.log().empty());
+    EXPECT_EQ(h.log().back().detail, "-> there is no plug-in file at C:\\nowhere\\Quorix.aex");
+
+    const std::filesystem::path fake = std::filesystem::temp_directory_path() / L"qx-not-a-library.aex";
+    { std::ofstream(fake) << "not a library"; }
+    EXPECT_FALSE(h.load(fake.wstring()));
+    const std::string said = h.log().back().detail;
+    EXPECT_EQ(said.find("-> the system cannot load "), 0u) << said;
+    EXPECT_NE(said.find(": "), std::string::npos) << said;
+    EXPECT_EQ(said.find("no description"), std::string::npos) << said;
+    EXPECT_NE(said.find("(system error "), std::string::npos) << said;
+    std::filesystem::remove(fake);
+}
+
+// A host that loads the plug-in a second time starts a fresh record, and its configured
+// failures count from the start again.
+TEST_F(PluginSession, SecondLoadOnOneHostStartsWithFreshCounts)
+{
+    aesim::host_config config;
+    config.failing_calls["AEGP_GetMainHWND"] = 1;
+    start(config);
+    h().idle(2);
+    ASSERT_EQ(h().boxes().size(), 1u) << dump(h());
+    h().quit();
+    ASSERT_TRUE(h().load(plugin_path())) << dump(h());
+    EXPECT_EQ(h().count("host", "load"), 1u) << dump(h());
+    EXPECT_EQ(h().count("hook", "idle"), 0u);
+    EXPECT_EQ(h().count("host", "unload"), 0u);
+    EXPECT_TRUE(h().boxes().empty());
+    h().idle(2);
+    EXPECT_EQ(h().count("hook", "idle"), 2u);
+    EXPECT_EQ(h().boxes().size(), 1u) << dump(h());  // the one configured failure, again
+    EXPECT_EQ(count_trace(h(), "set-up done"), 1u) << dump(h());
 }
 
 // -- script exports -----------------------------------------------------------------------------
