@@ -2,7 +2,8 @@
 # folder (Wine links Documents into HOME, so the real home is never touched), an Xvfb display
 # without a window manager, and a persistent wineserver.
 #   source scripts/wine-env.sh BUILD_DIR      then   qx_wine_stop   when done
-qx_wine_dir=$1
+# The build folder may be given relative to the current folder: Wine wants absolute paths.
+qx_wine_dir=$(mkdir -p "$1" && cd "$1" && pwd)
 qx_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="$qx_wine_dir/wine-prefix"
 export HOME="$qx_wine_dir/wine-home"

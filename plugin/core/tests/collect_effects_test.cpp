@@ -359,8 +359,9 @@ TEST_F(HostCatalogue, FrenchAndJapaneseNamesKeepTheirCharactersToTheTrace)
     popup.on_idle();
     ASSERT_TRUE(popup.set_up()) << dump(h);
     // The effect without a category has the preset's name: one entry, not two.
-    EXPECT_EQ(describe(popup.effects()), "-1 " + cafe + " [Animation Preset] | " + std::to_string(aesim::installed_effect_key(1)) +
-                                             " " + cafe + " Noir [Stylize] | -2 " + japanese + " [Animation Preset]");
+    const std::string noir_key = std::to_string(aesim::installed_effect_key(1));
+    EXPECT_EQ(describe(popup.effects()), "-1 " + cafe + " [Animation Preset] | " + noir_key + " " + cafe +
+                                             " Noir [Stylize] | -2 " + japanese + " [Animation Preset]");
     const auto t = h.traces();
     for (const std::string& line : {"Quorix: catalogue entry 0: key -1, \"" + cafe + "\" in \"Animation Preset\"",
                                     "Quorix: catalogue entry 2: key -2, \"" + japanese + "\" in \"Animation Preset\""})

@@ -31,9 +31,10 @@ TEST(TraceLine, WritesPrintableAsciiOnly)
 
 TEST(TraceLine, TheHostRestoresEveryPrintableText)
 {
-    for (const std::string text : {"Caf\xc3\xa9 \xe2\x80\x94 \"Fondu encha\xc3\xae" "n\xc3\xa9\"",
-                                   "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\x88\xe3\x83\xab",
-                                   "C:\\Users\\\\u{e9}", "\xf0\x9f\x98\x80 \\x{41}"})
+    const std::string french = "Caf\xc3\xa9 \xe2\x80\x94 \"Fondu encha\xc3\xae" "n\xc3\xa9\"";
+    const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\x88\xe3\x83\xab";
+    for (const std::string& text : {french, japanese, std::string("C:\\Users\\\\u{e9}"),
+                                    std::string("\xf0\x9f\x98\x80 \\x{41}")})
         EXPECT_EQ(aesim::decode_trace_line(quorix::trace_line_text(text)), text) << text;
 }
 

@@ -5,6 +5,9 @@
 
 #include <sstream>
 
+#include <windows.h>
+#include <commdlg.h>
+
 #include "tools/aesim/host.h"
 #include "tools/aesim/plugin_props.h"
 #include "tools/aesim/project_file.h"
@@ -224,8 +227,10 @@ TEST(Transcript, LongCatalogueTraceIsShortenedAndTheCatalogueStepListsItAll)
     aesim::host h(aesim::host_config{});
     const auto trace_catalogue = [](int n) {
         OutputDebugStringW((L"Quorix: catalogue: " + std::to_wstring(n) + L" entries\n").c_str());
-        for (int i = 0; i < n; ++i)
-            OutputDebugStringW((L"Quorix: catalogue entry " + std::to_wstring(i) + L": e" + std::to_wstring(i)).c_str());
+        for (int i = 0; i < n; ++i) {
+            const std::wstring line = L"Quorix: catalogue entry " + std::to_wstring(i) + L": e" + std::to_wstring(i);
+            OutputDebugStringW(line.c_str());
+        }
     };
     trace_catalogue(3);   // an earlier build
     trace_catalogue(10);  // the last one
@@ -474,6 +479,45 @@ TEST(HostBoxes, LeavesOtherDialogsOpen)
     EXPECT_EQ(answer, 77);  // closed by its own timer, not answered by the host
     EXPECT_TRUE(h.boxes().empty());
     EXPECT_GE(h.count("host", "dialog"), 1u);
+}
+
+// The system's own file dialog, as export and import will show it: the host leaves it to the
+// user (here the test, which cancels it); answering it with OK would save "frame.png".
+HWND g_file_dialog = nullptr;
+
+UINT_PTR CALLBACK note_file_dialog(HWND child, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        g_file_dialog = GetParent(child);
+    return 0;
+}
+
+VOID CALLBACK cancel_file_dialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_file_dialog)
+        PostMessageW(g_file_dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(HostBoxes, LeavesTheFileDialogOpen)
+{
+    aesim::host h(aesim::host_config{});
+    g_file_dialog = nullptr;
+    wchar_t file[MAX_PATH] = L"frame.png";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h.window(aesim::window_role::main);
+    ofn.lpstrFilter = L"PNG\0*.png\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
+    ofn.lpfnHook = &note_file_dialog;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1000, &cancel_file_dialog);
+    const BOOL saved = GetSaveFileNameW(&ofn);
+    KillTimer(nullptr, timer);
+    EXPECT_NE(g_file_dialog, nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_TRUE(h.boxes().empty());
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ TEST(HostEffects, WalkNamesAndCategoriesByKey)
 // What a UTF-8 name becomes in the system code page, as the system converts it.
 std::string in_code_page(const std::wstring& wide)
 {
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), n, nullptr, nullptr);
     return out;
 }
 
@@ -157,7 +158,8 @@ std::vector<std::string> files_under(const std::filesystem::path& root)
 {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         out.push_back(std::filesystem::relative(it->path(), root).generic_string() + (it->is_directory() ? "/" : ""));
     std::sort(out.begin(), out.end());
     return out;
@@ -183,7 +185,8 @@ TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
     first.user_presets = {"Client/Logo.ffx"};
     std::ostringstream out1;
     aesim::lay_out_presets(first, exe, docs, out1);
-    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/", "Mine/Own.ffx", "Top.ffx"}));
+    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/",
+                                                              "Mine/Own.ffx", "Top.ffx"}));
     EXPECT_EQ(files_under(user), (std::vector<std::string>{"Client/", "Client/Logo.ffx"}));
 
     aesim::host_config second;
