@@ -213,11 +213,6 @@ std::string call_record::to_string() const
     return line;
 }
 
-host* host::current()
-{
-    return g_current;
-}
-
 host::host(host_config config) : config_(std::move(config)), global_refcon_(config_.global_refcon)
 {
     for (const auto& [name, times] : config_.failing_calls) {

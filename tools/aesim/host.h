@@ -27,8 +27,8 @@ struct host_config {
     // back, whatever the plug-in left in it.
     AEGP_GlobalRefcon global_refcon = nullptr;
     bool suppress_interactive_ui = false;
-    // Host functions that answer AE_Err_GENERIC, by name; a count limits how many times
-    // (nullopt: every time). Suites can be made unavailable by "suite name version".
+    // Host functions that answer AE_Err_GENERIC, by name; a count limits how many times in
+    // each load (nullopt: every time). Suites can be made unavailable by "suite name version".
     std::map<std::string, std::optional<int>> failing_calls;
     // Suites, by "suite name version", whose acquire succeeds but hands out a table address
     // that cannot be read, as a host with a damaged table would: the plug-in faults on its
@@ -147,7 +147,6 @@ private:
     AEGP_ProjectH project_handle();
     void box_shown(captured_box box);
     void dialog_left_open(HWND dialog);
-    static host* current();
     static LRESULT CALLBACK cbt_proc(int code, WPARAM wparam, LPARAM lparam);
     static LONG CALLBACK debug_print_handler(EXCEPTION_POINTERS* info);
 
