@@ -137,16 +137,10 @@ std::vector<std::uint8_t> blob_cache::get(std::string_view key) {
         return {};
     }
     entry& e = it->second;
-    const std::uint64_t aligned = data_.map(e.offset, e.size);
-    if (data_.base() == nullptr) {
-        // A failed view closes the data file: nothing can be read or stored until reopened.
-        release();
-        state_ = failed;
-        return {};
-    }
-    const std::uint8_t* value = data_.base() + (e.offset - aligned);
+    // Loading and storing keep every value inside the mapped file.
+    const std::uint8_t* value = data_.base() + e.offset;
     std::vector<std::uint8_t> out(value, value + e.size);
-    e.last_used = now_microseconds();
+    e.last_used = ++last_use_;
     write_last_used(e);
     recency_.splice(recency_.begin(), recency_, e.recency);
     return out;
@@ -169,10 +163,10 @@ bool blob_cache::put(std::string_view key, const void* bytes, std::uint64_t size
     }
 
     const std::uint64_t slot = find_free_slot();
-    std::uint64_t place = find_place(size);
+    std::uint64_t place = space_.first_fit(size);
     while (place + size > data_limit_ && !recency_.empty()) {
         remove_entry(*recency_.back());
-        place = find_place(size);
+        place = space_.first_fit(size);
     }
 
     if ((slot >= slot_capacity() && !grow_index()) ||
@@ -181,35 +175,21 @@ bool blob_cache::put(std::string_view key, const void* bytes, std::uint64_t size
         state_ = failed;
         return false;
     }
+    take_in_new_slots();
 
-    const std::uint64_t old_count = read64(index_.base() + count_at);
-    const std::uint64_t new_count = slot_capacity();
-    if (new_count > old_count) {
-        // Slots the count now takes in may hold leftovers never loaded as entries.
-        std::memset(slot_at(old_count), 0, static_cast<std::size_t>((new_count - old_count) * slot_size));
-    }
-    write64(index_.base() + count_at, new_count);
-
+    // The bytes first, the slot last: until the slot is written no entry names the bytes,
+    // and every slot that named them before was cleared above.
+    std::memcpy(data_.base() + place, bytes, static_cast<std::size_t>(size));
     entry e;
     e.key = std::move(skey);
     e.offset = place;
     e.size = size;
-    e.last_used = now_microseconds();
-    e.stored = e.last_used;
+    e.last_used = ++last_use_;
+    e.stored = now_microseconds();
     e.slot = slot;
     write_slot(e);
-    const std::string stored = e.key;
+    space_.take(place, size);
     add_entry(std::move(e), true);
-
-    const std::uint64_t aligned = data_.map(place, size);
-    if (data_.base() == nullptr) {
-        // The index must not point at bytes that were never written.
-        remove_entry(entries_.find(stored)->second);
-        release();
-        state_ = failed;
-        return false;
-    }
-    std::memcpy(data_.base() + (place - aligned), bytes, static_cast<std::size_t>(size));
     return true;
 }
 
@@ -239,10 +219,10 @@ bool blob_cache::ensure_ready() {
 }
 
 bool blob_cache::map_files() {
-    index_ = mapped_file(index_path_, true);
-    data_ = mapped_file(data_path_, true, 0, true);
+    index_ = mapped_file::open_writable(index_path_);
+    data_ = mapped_file::open_writable(data_path_);
     const bool index_ok = index_.base() != nullptr;
-    const bool data_ok = data_.opened();
+    const bool data_ok = data_.base() != nullptr;
     if (index_ok && data_ok) {
         return true;
     }
@@ -261,12 +241,12 @@ bool blob_cache::start_over() {
     release();
     remove_file(index_path_);
     remove_file(data_path_);
-    index_ = mapped_file(index_path_, true, initial_index_size, false, true);
+    index_ = mapped_file::create_zeroed(index_path_, initial_index_size);
     if (index_.base() == nullptr || index_.size() < initial_index_size) {
         return false;
     }
-    data_ = mapped_file(data_path_, true, initial_data_size, true, true);
-    if (!data_.opened()) {
+    data_ = mapped_file::create_zeroed(data_path_, initial_data_size);
+    if (data_.base() == nullptr || data_.size() < initial_data_size) {
         return false;
     }
     std::uint8_t* base = index_.base();
@@ -292,9 +272,11 @@ bool blob_cache::load_index() {
     const std::uint64_t data_size = data_.size();
 
     std::vector<entry> loaded;
+    std::set<std::uint64_t> free_slots;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* s = slot_at(i);
         if (read32(s + in_use_at) == 0) {
+            free_slots.insert(free_slots.end(), i);
             continue;
         }
         const void* end = std::memchr(s, 0, key_scan);
@@ -306,7 +288,7 @@ bool blob_cache::load_index() {
         e.slot = i;
         if (end == nullptr || end == s || e.size == 0 || e.offset > data_size ||
             e.size > data_size - e.offset || read64(s + slot_at_field) != i ||
-            !std::isfinite(e.last_used) || !std::isfinite(e.stored)) {
+            !std::isfinite(e.last_used) || e.last_used >= max_use_count || !std::isfinite(e.stored)) {
             return false;
         }
         e.key.assign(reinterpret_cast<const char*>(s),
@@ -320,6 +302,7 @@ bool blob_cache::load_index() {
         entries_.clear();
         by_offset_.clear();
         recency_.clear();
+        space_.clear();
         return false;
     };
     for (entry& e : loaded) {
@@ -336,7 +319,12 @@ bool blob_cache::load_index() {
             return reject();
         }
         previous_end = offset + e->size;
+        space_.take(offset, e->size);
     }
+    // Sorted newest first: the front holds the largest value in use.
+    last_use_ = recency_.empty() ? 0 : std::max(0.0, recency_.front()->last_used);
+    free_slots_ = std::move(free_slots);
+    slot_count_ = count;
     data_limit_ = limit;
     return true;
 }
@@ -347,6 +335,10 @@ void blob_cache::release() {
     entries_.clear();
     by_offset_.clear();
     recency_.clear();
+    space_.clear();
+    free_slots_.clear();
+    slot_count_ = 0;
+    last_use_ = 0;
     data_limit_ = default_data_limit;
 }
 
@@ -367,6 +359,7 @@ void blob_cache::write_slot(const entry& e) {
     write_double(s + last_used_at, e.last_used);
     write_double(s + stored_at, e.stored);
     write64(s + slot_at_field, e.slot);
+    // Marked in use last, once the rest of the slot is whole.
     write32(s + in_use_at, 1);
 }
 
@@ -378,6 +371,7 @@ void blob_cache::add_entry(entry&& e, bool most_recent) {
     const auto [it, inserted] = entries_.emplace(e.key, std::move(e));
     entry* p = &it->second;
     by_offset_[p->offset] = p;
+    free_slots_.erase(p->slot);
     if (most_recent) {
         recency_.push_front(p);
         p->recency = recency_.begin();
@@ -391,37 +385,39 @@ void blob_cache::remove_entry(entry& e) {
     if (e.slot < slot_capacity()) {
         std::memset(slot_at(e.slot), 0, slot_size);
     }
+    if (e.slot < slot_count_) {
+        free_slots_.insert(e.slot);
+    }
+    space_.give_back(e.offset, e.size);
     by_offset_.erase(e.offset);
     recency_.erase(e.recency);
     entries_.erase(entries_.find(e.key));
 }
 
-std::uint64_t blob_cache::find_place(std::uint64_t size) const {
-    std::uint64_t place = 0;
-    for (const auto& [offset, e] : by_offset_) {
-        if (place + size <= offset) {
-            return place;
-        }
-        place = std::max(place, offset + e->size);
-    }
-    return place;
+std::uint64_t blob_cache::find_free_slot() const {
+    return free_slots_.empty() ? slot_count_ : *free_slots_.begin();
 }
 
-std::uint64_t blob_cache::find_free_slot() const {
-    const std::uint64_t count = std::min(read64(index_.base() + count_at), slot_capacity());
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (read32(slot_at(i) + in_use_at) == 0) {
-            return i;
-        }
+// The header's count covers every slot the index file holds. Slots it takes in may hold
+// leftovers never loaded as entries: they are cleared first.
+void blob_cache::take_in_new_slots() {
+    const std::uint64_t new_count = slot_capacity();
+    if (new_count <= slot_count_) {
+        return;
     }
-    return count;
+    std::memset(slot_at(slot_count_), 0, static_cast<std::size_t>((new_count - slot_count_) * slot_size));
+    for (std::uint64_t i = slot_count_; i < new_count; ++i) {
+        free_slots_.insert(free_slots_.end(), i);
+    }
+    slot_count_ = new_count;
+    write64(index_.base() + count_at, new_count);
 }
 
 bool blob_cache::grow_index() {
     const std::uint64_t size = index_.size() + index_growth;
     // The file is opened shared for reading only: the old handle must go before the new.
     index_.close();
-    index_ = mapped_file(index_path_, true, size);
+    index_ = mapped_file::open_writable(index_path_, size);
     return index_.base() != nullptr && index_.size() >= size;
 }
 
@@ -430,8 +426,8 @@ bool blob_cache::grow_data(std::uint64_t end) {
     const std::uint64_t steps = (end - size + data_growth - 1) / data_growth;
     const std::uint64_t target = size + steps * data_growth;
     data_.close();
-    data_ = mapped_file(data_path_, true, target, true);
-    return data_.opened() && data_.size() >= target;
+    data_ = mapped_file::open_writable(data_path_, target);
+    return data_.base() != nullptr && data_.size() >= target;
 }
 
 }  // namespace kdsdk

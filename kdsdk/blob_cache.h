@@ -4,16 +4,25 @@
 // read or stored longest ago are evicted when the data would pass the index's byte limit.
 // The files are only a cache: an index that does not check out is replaced by an empty one.
 // Every public operation holds the cache's one mutex for its whole run.
+//
+// The data file stays mapped whole (mapped again when it grows), so a read is one copy.
+// A store writes the value's bytes first and its slot last: the slot is the commit record,
+// and a store cut off half-way leaves no slot over bytes that were never written.
+// Recency is a use counter kept in each slot's last-used field. It continues from the
+// largest value found in the index, so files that hold wall-clock times there (microseconds
+// since 1970) keep their order, and no clock step can reorder the cache.
 
 #include <cstdint>
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "kdsdk/detail/free_space.h"
 #include "kdsdk/file_path.h"
 #include "kdsdk/mapped_file.h"
 
@@ -36,9 +45,13 @@ public:
     static constexpr std::uint64_t initial_data_size = 5ull << 20;
     static constexpr std::uint64_t data_growth = 10ull << 20;
     static constexpr std::uint64_t default_data_limit = 500ull << 20;
-    // Largest limit taken from an index: the data file must stay below 4 GiB, since the
-    // mapped file sees only the low 32 bits of a file's size.
+    // Largest limit taken from an index; a header asking for more is taken as damaged. It
+    // keeps the data file below 4 GiB, where a file's size as get_file_info reports it (the
+    // low 32 bits only) is still its whole size. The mapped file itself takes 64-bit sizes.
     static constexpr std::uint64_t max_data_limit = 4095ull << 20;
+    // An index whose last-used values reach this is taken as damaged: past 2^53 a double no
+    // longer holds every whole number, and the use counter could not count on.
+    static constexpr double max_use_count = 9007199254740992.0;
 
     blob_cache() = default;
     blob_cache(const blob_cache&) = delete;
@@ -76,8 +89,8 @@ private:
         std::string key;  // stored key
         std::uint64_t offset = 0;
         std::uint64_t size = 0;
-        double last_used = 0;
-        double stored = 0;
+        double last_used = 0;  // use counter
+        double stored = 0;     // wall-clock time of the store, microseconds since 1970
         std::uint64_t slot = 0;
         std::list<entry*>::iterator recency;
     };
@@ -99,8 +112,8 @@ private:
     void write_last_used(const entry& e);
     void add_entry(entry&& e, bool most_recent);
     void remove_entry(entry& e);
-    std::uint64_t find_place(std::uint64_t size) const;
     std::uint64_t find_free_slot() const;
+    void take_in_new_slots();
     bool grow_index();
     bool grow_data(std::uint64_t end);
 
@@ -113,6 +126,10 @@ private:
     std::unordered_map<std::string, entry, key_hash> entries_;
     std::map<std::uint64_t, entry*> by_offset_;  // live entries in ascending data offset
     std::list<entry*> recency_;                  // live entries, most recently used first
+    free_space space_;                           // gaps between the live values
+    std::set<std::uint64_t> free_slots_;         // free slots below slot_count_
+    std::uint64_t slot_count_ = 0;               // as the index header holds it
+    double last_use_ = 0;                        // the use counter's latest value
     std::uint64_t data_limit_ = default_data_limit;
 };
 

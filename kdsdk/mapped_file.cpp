@@ -32,4 +32,14 @@ mapped_file& mapped_file::operator=(mapped_file&& other) noexcept {
 
 mapped_file::~mapped_file() { close(); }
 
+mapped_file mapped_file::open_read_only(const file_path& path) { return mapped_file(path, false); }
+
+mapped_file mapped_file::open_writable(const file_path& path, std::uint64_t size) {
+    return mapped_file(path, true, size);
+}
+
+mapped_file mapped_file::create_zeroed(const file_path& path, std::uint64_t size) {
+    return mapped_file(path, true, size, false, true);
+}
+
 }  // namespace kdsdk

@@ -1,6 +1,6 @@
 #pragma once
 // A file mapped into memory, used by the chunk file, the blob cache and the list files.
-// Failure shows only as the closed state: callers test base().
+// A failed opening shows only as the closed state: callers test base().
 
 #include <cstdint>
 
@@ -18,14 +18,25 @@ public:
     // yet (call map). truncate (writable only) cuts the file to 0 bytes first.
     mapped_file(const file_path& path, bool writable, std::uint64_t size = 0, bool no_view = false,
                 bool truncate = false);
+    // The common openings by name.
+    // An existing file, read-only, viewed whole.
+    static mapped_file open_read_only(const file_path& path);
+    // Opened or created for reading and writing, viewed whole; a size beyond the file's
+    // grows it, 0 keeps its current size.
+    static mapped_file open_writable(const file_path& path, std::uint64_t size = 0);
+    // Created or cut to size bytes of zeros, viewed whole.
+    static mapped_file create_zeroed(const file_path& path, std::uint64_t size);
+
     mapped_file(mapped_file&& other) noexcept;
     mapped_file& operator=(mapped_file&& other) noexcept;
     mapped_file(const mapped_file&) = delete;
     mapped_file& operator=(const mapped_file&) = delete;
     ~mapped_file();
 
-    // Maps [offset, offset + length) and answers the offset lowered to the allocation
-    // granularity; the data sits at base() + (offset - answer). 0 with base() null on failure.
+    // Maps [offset, offset + length) in place of any earlier view and answers the offset
+    // lowered to the allocation granularity; the data sits at base() + (offset - answer).
+    // 0 with base() null on failure. A range outside the mapping leaves the file open, so a
+    // caller's mistake costs only the view; a view the system refuses closes the file.
     std::uint64_t map(std::uint64_t offset, std::uint64_t length);
     void close();
 

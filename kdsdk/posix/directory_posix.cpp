@@ -22,19 +22,21 @@ public:
         if (e == nullptr) return false;
         record_.name = e->d_name;
         record_.system = false;
+        // The listing tells most entries' kind itself; asking the file system for each one
+        // would cost more than the whole walk.
+        unsigned char type = e->d_type;
         struct stat st;
-        // The entry itself, not what a link points at.
-        if (::fstatat(::dirfd(dir_), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            record_.folder = e->d_type == DT_DIR;
-            record_.link = e->d_type == DT_LNK;
-            return true;
+        if (type == DT_UNKNOWN) {
+            // The entry itself, not what a link points at.
+            if (::fstatat(::dirfd(dir_), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+            }
         }
-        record_.link = S_ISLNK(st.st_mode);
-        record_.folder = S_ISDIR(st.st_mode);
+        record_.link = type == DT_LNK;
+        record_.folder = type == DT_DIR;
         if (record_.link) {
             // A link to a folder is listed as a folder, as a junction is on Windows.
-            struct stat target;
-            record_.folder = ::fstatat(::dirfd(dir_), e->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            record_.folder = ::fstatat(::dirfd(dir_), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
         return true;
     }

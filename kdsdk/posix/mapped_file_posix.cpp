@@ -66,10 +66,7 @@ std::uint64_t mapped_file::map(std::uint64_t offset, std::uint64_t length) {
     // A length of 0 means the rest of the mapping. The window must lie inside the mapping:
     // beyond it there is no file behind the pages.
     if (offset < size_ && length == 0) length = size_ - offset;
-    if (offset >= size_ || length > size_ - offset) {
-        close();
-        return 0;
-    }
+    if (offset >= size_ || length > size_ - offset) return 0;
     const auto granularity = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::uint64_t start = offset - offset % granularity;
     const std::uint64_t covered = length + (offset - start);

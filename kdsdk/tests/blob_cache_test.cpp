@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,9 +23,6 @@ using kdsdk::blob_cache;
 using bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint64_t MiB = 1ull << 20;
-// Longer than the coarsest system clock tick (15.6 ms on some Windows systems), so two
-// uses apart by this much get different times.
-constexpr auto clock_step = std::chrono::milliseconds(20);
 
 bytes pattern(std::size_t size, std::uint8_t seed) {
     bytes out(size);
@@ -192,9 +190,9 @@ TEST_F(BlobCacheTest, FirstPutCreatesBothFilesAndTheFirstSlot) {
     EXPECT_EQ(s.size, 1000u);
     EXPECT_EQ(s.slot, 0u);
     EXPECT_EQ(s.in_use, 1u);
-    EXPECT_GE(s.last_used, before);
-    EXPECT_LT(s.last_used, before + 60e6);
+    EXPECT_EQ(s.last_used, 2.0);  // the store was use 1, the read use 2
     EXPECT_GE(s.stored, before);
+    EXPECT_LT(s.stored, before + 60e6);
     EXPECT_EQ(read_slot(index, 1).in_use, 0u);
     const bytes data = read_file(data_);
     EXPECT_TRUE(std::equal(value.begin(), value.end(), data.begin()));
@@ -308,14 +306,12 @@ TEST_F(BlobCacheTest, ReopenKeepsValuesAndTheirRecency) {
         open(cache);
         for (const char* key : {"a", "b", "c"}) {
             ASSERT_TRUE(put(cache, key, pattern(300, static_cast<std::uint8_t>(key[0]))));
-            std::this_thread::sleep_for(clock_step);
         }
         EXPECT_FALSE(cache.get("a").empty());
     }  // destroyed, not cleared: the files stay
     blob_cache cache;
     open(cache);
     EXPECT_EQ(cache.get("c"), pattern(300, 'c'));
-    std::this_thread::sleep_for(clock_step);
     // Uses across both runs, oldest first: b, a, c. b is the one to go.
     ASSERT_TRUE(put(cache, "d", pattern(300, 'd')));
     EXPECT_TRUE(cache.get("b").empty());
@@ -329,13 +325,95 @@ TEST_F(BlobCacheTest, GetRecordsTheReadInTheIndex) {
     ASSERT_TRUE(put(cache, "k", pattern(10, 1)));
     cache.close();
     const slot_view before = read_slot(read_file(index_), 0);
-    std::this_thread::sleep_for(clock_step);
     open(cache);
     ASSERT_FALSE(cache.get("k").empty());
     cache.close();
     const slot_view after = read_slot(read_file(index_), 0);
     EXPECT_GT(after.last_used, before.last_used);
     EXPECT_EQ(after.stored, before.stored);
+}
+
+TEST_F(BlobCacheTest, UseCounterContinuesFromTheLargestValueOnDisk) {
+    // Written by a build that kept wall-clock microseconds in the last-used field.
+    index_image image(50, 1000);
+    image.set(0, blob_cache::stored_key("old"), 0, 300, 1.6e15);
+    image.set(1, blob_cache::stored_key("newer"), 300, 300, 1.7e15);
+    image.set(2, blob_cache::stored_key("newest"), 600, 300, 1.7e15 + 5);
+    write_file(index_, image.data);
+    write_file(data_, bytes(64 * 1024, 0));
+    blob_cache cache;
+    open(cache);
+    ASSERT_FALSE(cache.get("old").empty());
+    ASSERT_TRUE(put(cache, "next", pattern(300, 1)));  // room for it: "newer" was used longest ago
+    EXPECT_TRUE(cache.get("newer").empty());
+    cache.close();
+    const bytes index = read_file(index_);
+    EXPECT_EQ(read_slot(index, 0).last_used, 1.7e15 + 6);
+    EXPECT_EQ(read_slot(index, 1).in_use, 0u);
+    EXPECT_EQ(read_slot(index, 3).key, blob_cache::stored_key("next"));
+    EXPECT_EQ(read_slot(index, 3).last_used, 1.7e15 + 7);
+    EXPECT_EQ(read_slot(index, 2).last_used, 1.7e15 + 5);
+}
+
+TEST_F(BlobCacheTest, RecencyFollowsUsesInQuickSuccession) {
+    // No clock between the uses: their order alone decides.
+    write_small_cache(1000);
+    blob_cache cache;
+    open(cache);
+    for (const char* key : {"a", "b", "c"}) {
+        ASSERT_TRUE(put(cache, key, pattern(300, static_cast<std::uint8_t>(key[0]))));
+    }
+    for (const char* key : {"c", "a", "b", "a", "c"}) {
+        ASSERT_FALSE(cache.get(key).empty()) << key;
+    }
+    ASSERT_TRUE(put(cache, "d", pattern(300, 'd')));
+    EXPECT_TRUE(cache.get("b").empty());
+    for (const char* key : {"a", "c", "d"}) {
+        EXPECT_EQ(cache.get(key), pattern(300, static_cast<std::uint8_t>(key[0]))) << key;
+    }
+}
+
+TEST_F(BlobCacheTest, ManyStoresUnderALimitKeepEveryValueWholeAcrossReopening) {
+    // Values of many sizes, replaced and evicted at random: whatever the cache still answers
+    // is the last value stored under that key, the value just stored is always there, and
+    // the index it leaves checks out (values sharing bytes would make it start over).
+    write_file(index_, index_image(50, 40000).data);
+    write_file(data_, bytes(64 * 1024, 0));
+    std::mt19937 random(7);
+    std::map<std::string, bytes> last;
+    blob_cache cache;
+    open(cache);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = "k" + std::to_string(random() % 60);
+        const bytes value = pattern(1 + random() % 4000, static_cast<std::uint8_t>(i));
+        ASSERT_TRUE(put(cache, key, value)) << i;
+        last[key] = value;
+        ASSERT_EQ(cache.get(key), value) << i;
+        const std::string other = "k" + std::to_string(random() % 60);
+        const bytes got = cache.get(other);
+        if (!got.empty()) {
+            ASSERT_EQ(got, last[other]) << i;
+        }
+    }
+    std::map<std::string, bool> present;
+    for (const auto& [key, value] : last) {
+        const bytes got = cache.get(key);
+        present[key] = !got.empty();
+        if (!got.empty()) {
+            EXPECT_EQ(got, value) << key;
+        }
+    }
+    cache.close();
+    open(cache);
+    for (const auto& [key, value] : last) {
+        const bytes got = cache.get(key);
+        EXPECT_EQ(!got.empty(), present[key]) << key;
+        if (!got.empty()) {
+            EXPECT_EQ(got, value) << key;
+        }
+    }
+    cache.close();
+    EXPECT_EQ(get64(read_file(index_), 8), 40000u);  // rebuilt, it would hold 500 MiB
 }
 
 TEST_F(BlobCacheTest, LongestStoredKeyEndsInTheReservedByte) {
@@ -483,6 +561,7 @@ TEST_F(BlobCacheTest, IndexThatFailsAnyCheckIsRebuiltEmpty) {
              put64(i.data, 24 + 3 * 200 + 184, 2);
          })},
         {"time not a number", with([&](index_image& i) { i.set(0, k1, 0, 10, nan); })},
+        {"use count past counting", with([&](index_image& i) { i.set(0, k1, 0, 10, 0x1p53); })},
         {"one key twice", with([&](index_image& i) {
              i.set(0, k1, 0, 10);
              i.set(1, k1, 100, 10);

@@ -124,6 +124,32 @@ TEST_F(DirectoryWalk, LinkToAFolderIsListedButNeverEntered) {
     EXPECT_TRUE(w.links.at("link"));
 }
 
+TEST_F(DirectoryWalk, FileLinksAndDanglingLinksAreListedAsLinksOfKindZero) {
+    ASSERT_TRUE(kdsdk::make_dir(at("L/sub")));
+    write(at("target.txt"), "t");
+    write(at("L/plain.txt"), "p");
+    std::error_code ec;
+    std::filesystem::create_symlink(qx_found::fs(at("target.txt")), qx_found::fs(at("L/file_link")), ec);
+    if (ec) GTEST_SKIP() << "no file links here: " << ec.message();
+    std::filesystem::create_symlink(qx_found::fs(at("gone")), qx_found::fs(at("L/dangling")), ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    const walked w = walk(at("L"), 1);
+    const struct {
+        const char* path;
+        int kind;
+        bool link;
+    } expected[] = {
+        {"plain.txt", 0, false}, {"sub", 1, false}, {"file_link", 0, true}, {"dangling", 0, true},
+    };
+    EXPECT_EQ(w.order.size(), std::size(expected));
+    for (const auto& e : expected) {
+        ASSERT_EQ(w.kinds.count(e.path), 1u) << e.path;
+        EXPECT_EQ(w.kinds.at(e.path), e.kind) << e.path;
+        EXPECT_EQ(w.links.at(e.path), e.link) << e.path;
+    }
+}
+
 TEST_F(DirectoryWalk, MovedIteratorCarriesTheWalk) {
     make_tree();
     kdsdk::directory dir{at("A"), 0};

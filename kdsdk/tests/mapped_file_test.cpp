@@ -93,14 +93,58 @@ TEST_F(MappedFile, MapWindowAnswersTheAlignedOffset) {
     EXPECT_EQ(std::memcmp(m.base() + 5, content.data() + 5, 10), 0);
 }
 
-TEST_F(MappedFile, MapOutsideTheMappingClosesIt) {
+TEST_F(MappedFile, MapOutsideTheMappingFailsWithoutClosingTheFile) {
     write(at("small"), "0123456789");
     kdsdk::mapped_file m(at("small"), false);
     ASSERT_NE(m.base(), nullptr);
-    EXPECT_EQ(m.map(4, 100), 0u);
-    EXPECT_EQ(m.base(), nullptr);
-    EXPECT_FALSE(m.opened());
+    const struct {
+        const char* what;
+        std::uint64_t offset, length;
+    } bad[] = {
+        {"length past the end", 4, 100},
+        {"offset at the end", 10, 1},
+        {"offset past the end", 11, 0},
+        {"range overflowing", 4, ~0ull - 2},
+    };
+    for (const auto& b : bad) {
+        EXPECT_EQ(m.map(b.offset, b.length), 0u) << b.what;
+        EXPECT_EQ(m.base(), nullptr) << b.what;
+        EXPECT_TRUE(m.opened()) << b.what;
+        EXPECT_EQ(m.size(), 10u) << b.what;
+        // The file is still there to map again.
+        EXPECT_EQ(m.map(6, 4), 0u) << b.what;
+        ASSERT_NE(m.base(), nullptr) << b.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.base()) + 6, 4), "6789") << b.what;
+    }
+    m.close();
     EXPECT_EQ(m.map(0, 1), 0u);  // closed stays closed
+    EXPECT_EQ(m.base(), nullptr);
+}
+
+TEST_F(MappedFile, NamedOpenings) {
+    write(at("named"), "previous");
+    {
+        kdsdk::mapped_file zeroed = kdsdk::mapped_file::create_zeroed(at("named"), 4);
+        ASSERT_NE(zeroed.base(), nullptr);
+        EXPECT_EQ(zeroed.mode(), kdsdk::mapped_file::writable_mode);
+        zeroed.base()[1] = 'x';
+    }
+    EXPECT_EQ(read(at("named")), std::string("\0x\0\0", 4));
+    {
+        kdsdk::mapped_file grown = kdsdk::mapped_file::open_writable(at("named"), 6);
+        ASSERT_NE(grown.base(), nullptr);
+        EXPECT_EQ(grown.size(), 6u);
+        grown.base()[5] = 'y';
+    }
+    kdsdk::mapped_file kept = kdsdk::mapped_file::open_writable(at("named"));
+    EXPECT_EQ(kept.size(), 6u);
+    kept.close();
+    kdsdk::mapped_file r = kdsdk::mapped_file::open_read_only(at("named"));
+    ASSERT_NE(r.base(), nullptr);
+    EXPECT_EQ(r.mode(), kdsdk::mapped_file::read_only);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.base()), 6), std::string("\0x\0\0\0y", 6));
+    EXPECT_EQ(kdsdk::mapped_file::open_read_only(at("absent")).base(), nullptr);
+    EXPECT_FALSE(exists(at("absent")));
 }
 
 TEST_F(MappedFile, MoveHandsOverTheMapping) {

@@ -74,10 +74,7 @@ std::uint64_t mapped_file::map(std::uint64_t offset, std::uint64_t length) {
     // A length of 0 means the rest of the mapping. The window must lie inside the mapping:
     // beyond it there is no file behind the pages.
     if (offset < size_ && length == 0) length = size_ - offset;
-    if (offset >= size_ || length > size_ - offset) {
-        close();
-        return 0;
-    }
+    if (offset >= size_ || length > size_ - offset) return 0;
     const std::uint64_t covered = length + (offset - start);
     const DWORD access = mode_ == read_only ? FILE_MAP_READ : mode_ == writable_mode ? FILE_MAP_WRITE : FILE_MAP_ALL_ACCESS;
     void* view = MapViewOfFile(as_handle(mapping_), access, static_cast<DWORD>(start >> 32),
