@@ -1,48 +1,66 @@
-// Package container speed as a ratio against raw zlib on the same bytes in the same run:
-// pack against deflate at level 9 of every file's bytes already in memory, unpack (from a
-// file and from memory) against inflating the same streams. Run:
-//   kdpacker_bench --benchmark_counters_tabular=true
-// The counter "x_zlib" is the container's time divided by raw zlib's.
+// The package container against plain zlib and plain file writes doing the same work, in
+// the same run, on a settings-export-like mix of 24 files in 3 folders:
+//   pack           against reading the same files, deflating each at level 9 and writing
+//                  the streams one after another into one file;
+//   unpack         (from the package file and from the package in memory) against inflating
+//                  the same streams and writing the same files into a fresh folder, folders
+//                  created as needed (goal: at most 1.1).
+// Every round writes into a fresh folder of its own; the output is compared with the input
+// after every round, untimed.
+//   kdpacker_bench [--repetitions=N]
 
-#include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_pairs.h"
 #include "kdsdk/kdpacker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<std::uint8_t>;
-using clock_type = std::chrono::steady_clock;
 
 kdsdk::file_path kd(const fs::path& p) { return kdsdk::file_path(p.native()); }
 
+bytes read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool write_all(const fs::path& p, const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+bytes deflate9(const bytes& in) {
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    bytes out(size);
+    if (compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), 9) != Z_OK) return {};
+    out.resize(size);
+    return out;
+}
+
 struct corpus {
-    fs::path root;
+    std::vector<std::string> names;  // relative, "/" separated
     std::vector<bytes> contents;
     std::vector<bytes> streams;
-    bytes package;
-    std::size_t raw_bytes = 0;
 
-    corpus() {
-        root = fs::temp_directory_path() / ("qx-bench-" + std::to_string(std::random_device{}()));
+    explicit corpus(const fs::path& root) {
         std::mt19937 gen(42);
         const char* words[] = {"effect ", "Gaussian Blur ", "preset ", "layer ", "shortcut ", "\r\n"};
-        // A settings-export-like mix: text lists, small binaries, a large compressible file
-        // and incompressible bytes.
+        // Text lists, small binaries, a large compressible file and incompressible bytes.
         for (int i = 0; i < 24; ++i) {
             bytes b;
             const int kind = i % 4;
-            const std::size_t n = kind == 0 ? 300 + 700 * i : kind == 1 ? 20000 + 4000 * i
-                                : kind == 2 ? 400000 : 150000;
+            const std::size_t n = kind == 0 ? 300 + 700 * i : kind == 1 ? 20000 + 4000 * i : kind == 2 ? 400000 : 150000;
             b.reserve(n);
             while (b.size() < n) {
                 if (kind == 3) {
@@ -55,103 +73,96 @@ struct corpus {
                 }
             }
             b.resize(n);
-            const fs::path p = root / ("sub" + std::to_string(i % 3)) / ("file" + std::to_string(i));
-            fs::create_directories(p.parent_path());
-            std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-            raw_bytes += b.size();
+            const std::string name = "sub" + std::to_string(i % 3) + "/file" + std::to_string(i);
+            fs::create_directories((root / name).parent_path());
+            write_all(root / name, b.data(), b.size());
+            names.push_back(name);
             streams.push_back(deflate9(b));
             contents.push_back(std::move(b));
         }
-        kdsdk::kdpacker::pack_files(kd(root), kd(root.parent_path() / (root.filename().string() + ".qxs")));
-        std::ifstream in(package_path(), std::ios::binary);
-        package.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    ~corpus() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        fs::remove(package_path(), ec);
-        fs::remove_all(root.string() + ".out", ec);
-    }
-    fs::path package_path() const { return root.parent_path() / (root.filename().string() + ".qxs"); }
-    fs::path output_path() const { return root.string() + ".out"; }
 
-    static bytes deflate9(const bytes& in) {
-        uLongf size = compressBound(static_cast<uLong>(in.size()));
-        bytes out(size);
-        compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), 9);
-        out.resize(size);
-        return out;
-    }
-    double zlib_deflate_seconds() const {
-        const auto start = clock_type::now();
-        for (const bytes& b : contents) benchmark::DoNotOptimize(deflate9(b));
-        return std::chrono::duration<double>(clock_type::now() - start).count();
-    }
-    double zlib_inflate_seconds() const {
-        bytes out;
-        const auto start = clock_type::now();
-        for (std::size_t i = 0; i < streams.size(); ++i) {
-            out.resize(contents[i].size());
-            uLongf size = static_cast<uLongf>(out.size());
-            uncompress(out.data(), &size, streams[i].data(), static_cast<uLong>(streams[i].size()));
-            benchmark::DoNotOptimize(out.data());
+    bool matches(const fs::path& folder) const {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (read_all(folder / names[i]) != contents[i]) return false;
         }
-        return std::chrono::duration<double>(clock_type::now() - start).count();
+        return true;
     }
 };
 
-corpus& shared_corpus() {
-    static corpus c;
-    return c;
-}
-
-template <typename Body>
-void against_zlib(benchmark::State& state, Body body, double (corpus::*baseline)() const) {
-    corpus& c = shared_corpus();
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const auto start = clock_type::now();
-        if (body(c) != 0) state.SkipWithError("the container failed");
-        const double t = std::chrono::duration<double>(clock_type::now() - start).count();
-        state.SetIterationTime(t);
-        ours += t;
-        theirs += (c.*baseline)();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.raw_bytes));
-    state.counters["x_zlib"] = ours / theirs;
-}
-
-void pack(benchmark::State& state) {
-    against_zlib(
-        state,
-        [](corpus& c) { return kdsdk::kdpacker::pack_files(kd(c.root), kd(c.package_path())); },
-        &corpus::zlib_deflate_seconds);
-}
-
-void unpack_file(benchmark::State& state) {
-    against_zlib(
-        state,
-        [](corpus& c) {
-            fs::create_directories(c.output_path());
-            return kdsdk::kdpacker::unpack_files(kd(c.package_path()), kd(c.output_path()));
-        },
-        &corpus::zlib_inflate_seconds);
-}
-
-void unpack_memory(benchmark::State& state) {
-    against_zlib(
-        state,
-        [](corpus& c) {
-            fs::create_directories(c.output_path());
-            return kdsdk::kdpacker::unpack_files(c.package.data(), c.package.size(), kd(c.output_path()));
-        },
-        &corpus::zlib_inflate_seconds);
-}
-
 }  // namespace
 
-BENCHMARK(pack)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(unpack_file)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(unpack_memory)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+int main(int argc, char** argv) {
+    const int reps = qx_bench::repetitions(argc, argv, 15);
+    qx_bench::scratch folder("kdpacker");
+    const fs::path input = folder.at("input");
+    const corpus c(input);
+    const fs::path package = folder.at("settings.qxs");
+    if (static_cast<int>(kdsdk::kdpacker::pack_files(kd(input), kd(package))) != 0) {
+        std::printf("kdpacker: FAILED, the corpus did not pack\n");
+        return 1;
+    }
+    const bytes package_bytes = read_all(package);
 
-BENCHMARK_MAIN();
+    int round = 0;
+    fs::path output;
+    // A fresh output folder for every round; the last one is removed first.
+    const auto fresh_output = [&](int) {
+        std::error_code ec;
+        if (!output.empty()) fs::remove_all(output, ec);
+        output = folder.at("out" + std::to_string(round++));
+    };
+    const auto matches_output = [&](int, bool) { return c.matches(output); };
+
+    const fs::path joined = folder.at("streams.bin");
+    const auto deflate_and_write = [&](int) {
+        std::FILE* f = std::fopen(joined.string().c_str(), "wb");
+        if (f == nullptr) return false;
+        bool ok = true;
+        for (const std::string& name : c.names) {
+            const bytes stream = deflate9(read_all(input / name));
+            ok = !stream.empty() && std::fwrite(stream.data(), 1, stream.size(), f) == stream.size() && ok;
+        }
+        return std::fclose(f) == 0 && ok;
+    };
+    const auto pack = [&](int) { return static_cast<int>(kdsdk::kdpacker::pack_files(kd(input), kd(package))) == 0; };
+    const auto pack_checks = [&](int, bool is_ours) {
+        if (!is_ours) return fs::file_size(joined) > 0;
+        const fs::path check = folder.at("pack_check");
+        std::error_code ec;
+        fs::remove_all(check, ec);
+        fs::create_directories(check);
+        return static_cast<int>(kdsdk::kdpacker::unpack_files(kd(package), kd(check))) == 0 && c.matches(check);
+    };
+    qx_bench::paired("pack / deflate and write one file", "lower is better", reps, [](int) {}, deflate_and_write,
+                     pack, pack_checks);
+
+    const auto inflate_and_write = [&](int) {
+        fs::create_directories(output);
+        bytes out;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            const fs::path target = output / c.names[i];
+            fs::create_directories(target.parent_path());
+            out.resize(c.contents[i].size());
+            uLongf size = static_cast<uLongf>(out.size());
+            if (uncompress(out.data(), &size, c.streams[i].data(), static_cast<uLong>(c.streams[i].size())) != Z_OK ||
+                size != out.size() || !write_all(target, out.data(), out.size()))
+                return false;
+        }
+        return true;
+    };
+    const auto unpack_file = [&](int) {
+        fs::create_directories(output);
+        return static_cast<int>(kdsdk::kdpacker::unpack_files(kd(package), kd(output))) == 0;
+    };
+    const auto unpack_memory = [&](int) {
+        fs::create_directories(output);
+        return static_cast<int>(kdsdk::kdpacker::unpack_files(package_bytes.data(), package_bytes.size(),
+                                                              kd(output))) == 0;
+    };
+    qx_bench::paired("unpack (file) / inflate and write the files", "goal <= 1.1", reps, fresh_output,
+                     inflate_and_write, unpack_file, matches_output);
+    qx_bench::paired("unpack (memory) / inflate and write the files", "goal <= 1.1", reps, fresh_output,
+                     inflate_and_write, unpack_memory, matches_output);
+    return qx_bench::exit_code();
+}

@@ -71,8 +71,11 @@ std::string file_path::to_string() const { return native_to_utf8(value_); }
 void file_path::fix_separator() { std::replace(value_.begin(), value_.end(), foreign_separator, path_separator); }
 
 file_path file_path::append(const file_path& other) const {
-    file_path result = *this;
-    if (other.value_.empty()) return result;
+    if (other.value_.empty()) return *this;
+    file_path result;
+    // One allocation: walks and scans join a path for every entry they meet.
+    result.value_.reserve(value_.size() + 1 + other.value_.size());
+    result.value_ = value_;
     if (!result.value_.empty() && result.value_.back() != path_separator) result.value_ += path_separator;
     if (other.value_.front() == path_separator) {
         result.value_.append(other.value_, 1, path_string::npos);
@@ -90,14 +93,16 @@ file_path file_path::stem() const {
 }
 
 file_path file_path::filename(bool with_extension) const {
-    path_string name = without_trailing_separator(value_);
+    // Cut out of the whole text in place: only the name itself is copied.
+    std::basic_string_view<path_char> name(value_);
+    if (!name.empty() && name.back() == path_separator) name.remove_suffix(1);
     const auto last = name.rfind(path_separator);
-    if (last != path_string::npos) name.erase(0, last + 1);
+    if (last != name.npos) name.remove_prefix(last + 1);
     if (!with_extension) {
         const auto dot = name.rfind(path_char('.'));
-        if (dot != path_string::npos) name.erase(dot);
+        if (dot != name.npos) name = name.substr(0, dot);
     }
-    return from_native(std::move(name));
+    return from_native(path_string(name));
 }
 
 std::string file_path::extension() const {
