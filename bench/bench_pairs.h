@@ -5,8 +5,6 @@
 // checked out; a round that did not fails the whole benchmark. The ratio (ours / baseline)
 // of every repetition is kept, and the minimum, median and maximum are printed.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
