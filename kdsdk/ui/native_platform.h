@@ -36,6 +36,9 @@ public:
     virtual _vec2<int> cursor_position() = 0;
     // The screen's DPI (x, y).
     virtual _vec2<int> screen_dpi() = 0;
+    // The whole rectangle (taskbars included) of the monitor nearest to a screen rectangle,
+    // both in device pixels; an empty rectangle where the platform knows no monitors.
+    virtual ivec4 monitor_rect(const ivec4& device_rect) { return {}; }
     virtual void set_cursor(cursor shape) = 0;
 
     // Whether a key (a Windows virtual-key code, 0..255) is held, as of the last message the

@@ -2,11 +2,39 @@
 
 #include <vector>
 
+#include "kdsdk/kd_exception.h"
+
 #include "kdsdk/ui/event_manager.h"
 #include "kdsdk/ui/widget.h"
 #include "kdsdk/ui/window.h"
 
 namespace kdsdk::ui {
+
+namespace {
+
+// The system's MulDiv: the product over the divisor, rounded half away from zero.
+int mul_div(int v, int num, int den) {
+    if (den == 0) return -1;
+    const long long p = static_cast<long long>(v) * num;
+    const long long half = den / 2;
+    return static_cast<int>(p >= 0 ? (p + half) / den : (p - half) / den);
+}
+
+}  // namespace
+
+ivec4 native_window::get_frame_rect() const {
+    const ivec4 c = get_client_rect();
+    return {c.x, c.y, mul_div(c.w, dpi_x_, 96), mul_div(c.h, dpi_y_, 96)};
+}
+
+void native_window::move_frame_to(_vec2<int> device_top_left) {
+    const ivec4 c = get_client_rect();
+    set_rect({device_top_left.x * 96 / dpi_x_, device_top_left.y * 96 / dpi_y_, c.w, c.h});
+}
+
+void native_window::attach_system_window(void*) {
+    throw kd_exception("this platform cannot stand for a window of another program part");
+}
 
 void native_window::close(bool forced) {
     if (!forced && owner_) {

@@ -77,6 +77,21 @@ public:
     // A screen point in device pixels to this window's client area, in device pixels.
     virtual _vec2<int> screen_to_client(_vec2<int> screen) const = 0;
 
+    // --- Operations with a portable fallback, which a backend replaces where its system can do
+    // better (the fallbacks assume a window without frame).
+
+    // The whole window, frame included, on the screen in device pixels.
+    virtual ivec4 get_frame_rect() const;
+    // Moves the whole window so that its top-left corner is at a screen point in device
+    // pixels, keeping its size, without activating or reordering it.
+    virtual void move_frame_to(_vec2<int> device_top_left);
+    // Makes this object stand for a system window that another program part made and keeps
+    // (the host's main window), so that toolkit windows can name it as their owner. Such a
+    // window is never created, shown or destroyed through this object. Throws kd_exception
+    // where the backend cannot do it.
+    virtual void attach_system_window(void* handle);
+    bool is_attached() const { return attached_; }
+
     // --- Portable operations.
 
     bool is_shown() const { return shown_; }
@@ -123,6 +138,7 @@ protected:
     window* owner_ = nullptr;
     bool shown_ = false;
     bool modal_ = false;
+    bool attached_ = false;
     int dpi_x_ = 96;
     int dpi_y_ = 96;
 

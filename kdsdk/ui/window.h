@@ -32,6 +32,9 @@ public:
     // rect: outer top-left on the screen and client size. The window stays hidden.
     void create(std::string_view title, const ivec4& rect, std::uint16_t flags);
     void create(window& owner, std::string_view title, const ivec4& rect, std::uint16_t flags);
+    // Instead of create: the window stands for a system window that another program part made
+    // and keeps (native_window::attach_system_window), as owner of this toolkit's windows.
+    void attach_system_window(void* handle) { native_->attach_system_window(handle); }
 
     void show(bool b);
     void show_no_focus();

@@ -86,6 +86,17 @@ ivec4 headless_window::get_client_rect() const {
     return {device_.x, device_.y, mul_div(device_.w, 96, dpi_x_), mul_div(device_.h, 96, dpi_y_)};
 }
 
+void headless_window::move_frame_to(_vec2<int> device_top_left) {
+    maximized = false;
+    device_.x = device_top_left.x;
+    device_.y = device_top_left.y;
+}
+
+void headless_window::attach_system_window(void* handle) {
+    system_handle_ = handle;
+    attached_ = true;
+}
+
 void headless_window::center_window() {
     const ivec4 area = parent_ ? parent_->device_ : work_area;
     const int right = area.x + area.w, bottom = area.y + area.h;
@@ -515,6 +526,25 @@ bool platform::set_clipboard_text(std::u16string_view text) {
 std::optional<std::u16string> platform::get_clipboard_text() {
     if (clipboard_unavailable) return std::nullopt;
     return clipboard_text;
+}
+
+ivec4 platform::monitor_rect(const ivec4& r) {
+    const ivec4* best = nullptr;
+    long long best_overlap = 0;
+    long long best_distance = 0;
+    for (const ivec4& m : monitors) {
+        const long long ox = std::max(0, std::min(r.x + r.w, m.x + m.w) - std::max(r.x, m.x));
+        const long long oy = std::max(0, std::min(r.y + r.h, m.y + m.h) - std::max(r.y, m.y));
+        const long long dx = std::max({0, m.x - (r.x + r.w), r.x - (m.x + m.w)});
+        const long long dy = std::max({0, m.y - (r.y + r.h), r.y - (m.y + m.h)});
+        const long long overlap = ox * oy, distance = dx * dx + dy * dy;
+        if (!best || overlap > best_overlap || (overlap == 0 && best_overlap == 0 && distance < best_distance)) {
+            best = &m;
+            best_overlap = overlap;
+            best_distance = distance;
+        }
+    }
+    return best ? *best : ivec4{};
 }
 
 headless_window& platform::native_of(window& w) { return static_cast<headless_window&>(w.native()); }

@@ -47,8 +47,12 @@ public:
     void update_rect(const ivec4& ltrb) override;
     void flush_updates() override;
     _vec2<int> screen_to_client(_vec2<int> screen) const override;
+    ivec4 get_frame_rect() const override { return device_; }
+    void move_frame_to(_vec2<int> device_top_left) override;
+    void attach_system_window(void* handle) override;
 
     // What tests look at.
+    void* system_handle() const { return system_handle_; }
     bool created() const { return created_; }
     bool visible() const { return visible_; }
     bool active() const { return active_; }
@@ -90,6 +94,7 @@ private:
     ivec4 device_;
     std::vector<ivec4> pending_;
     int paints_ = 0;
+    void* system_handle_ = nullptr;
 };
 
 // One recorded drawer call, e.g. "rect 0 0 116 48" or "text 8 4 100 14 Title".
@@ -244,6 +249,8 @@ public:
     std::unique_ptr<native_menu> make_menu() override;
     _vec2<int> cursor_position() override { return cursor_; }
     _vec2<int> screen_dpi() override { return dpi_; }
+    // The monitor that overlaps the rectangle most, else the one closest to it.
+    ivec4 monitor_rect(const ivec4& device_rect) override;
     void set_cursor(cursor shape) override { cursor_shape = shape; }
     // No keyboard here: every key is up (tests give the keyboard a key source instead).
     bool is_key_down(int) override { return false; }
@@ -289,6 +296,8 @@ public:
     bool timer_running(const native_window& w, std::uint32_t native_id) const;
     std::uint32_t timer_interval(const native_window& w, std::uint32_t native_id) const;
 
+    // The monitors' whole rectangles in device pixels; the first is the primary one.
+    std::vector<ivec4> monitors{{0, 0, 1920, 1080}};
     // Scripted popup-menu answers, one per show (-1 when none is left).
     std::deque<int> menu_answers;
     // The last popup menu shown: where and how many items.

@@ -125,7 +125,8 @@ win32_window::win32_window() : drop_target_(make_win32_drop_target(*this)) {}
 
 win32_window::~win32_window() {
     if (drop_target_) drop_target_->revoke();
-    if (!hwnd_) return;
+    // A window of another program part stays as it is.
+    if (!hwnd_ || attached_) return;
     // Messages sent while the window is destroyed must not reach the toolkit window, which
     // is being destroyed itself.
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -153,6 +154,28 @@ void win32_window::create(native_window* parent, window* owner, const ivec4& rec
                             nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (hwnd_ && drop_target_) drop_target_->register_window(hwnd_);
+}
+
+void win32_window::attach_system_window(void* handle) {
+    hwnd_ = static_cast<HWND>(handle);
+    attached_ = true;
+    HDC screen = GetDC(nullptr);
+    dpi_x_ = GetDeviceCaps(screen, LOGPIXELSX);
+    dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi_x_ <= 0) dpi_x_ = 96;
+    if (dpi_y_ <= 0) dpi_y_ = 96;
+}
+
+ivec4 win32_window::get_frame_rect() const {
+    RECT wr{};
+    GetWindowRect(hwnd_, &wr);
+    return {wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top};
+}
+
+void win32_window::move_frame_to(_vec2<int> p) {
+    SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    maximized = false;
 }
 
 void win32_window::set_title(std::string_view utf8) { SetWindowTextW(hwnd_, utf8_to_wstring(utf8).c_str()); }

@@ -54,6 +54,10 @@ public:
     void update_rect(const ivec4& ltrb) override;
     void flush_updates() override;
     _vec2<int> screen_to_client(_vec2<int> screen) const override;
+    ivec4 get_frame_rect() const override;
+    void move_frame_to(_vec2<int> device_top_left) override;
+    // The handle is an HWND; its DPI is the screen's.
+    void attach_system_window(void* handle) override;
 
     HWND hwnd() const { return hwnd_; }
     DWORD style() const { return styles_.style; }

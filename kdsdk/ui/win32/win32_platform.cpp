@@ -120,6 +120,15 @@ _vec2<int> platform::screen_dpi() {
     return dpi;
 }
 
+ivec4 platform::monitor_rect(const ivec4& r) {
+    const RECT area{r.x, r.y, r.x + r.w, r.y + r.h};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &mi)) return {};
+    return {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right - mi.rcMonitor.left,
+            mi.rcMonitor.bottom - mi.rcMonitor.top};
+}
+
 void platform::set_cursor(cursor shape) { SetCursor(cursor_handle(shape)); }
 
 // GetKeyState: the state as of the last message this thread took from its queue, not the

@@ -46,6 +46,7 @@ public:
 
     _vec2<int> cursor_position() override;
     _vec2<int> screen_dpi() override;
+    ivec4 monitor_rect(const ivec4& device_rect) override;
     void set_cursor(cursor shape) override;
     bool is_key_down(int virtual_key) override;
 

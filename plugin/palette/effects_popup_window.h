@@ -1,0 +1,161 @@
+#pragma once
+// The effects palette: a small frameless toolkit window that the core shows at the mouse
+// cursor. A toolbar (search box and buttons), the result list the search fills, a bar of the
+// numbered effect shortcuts and, while no layer is selected, a compact form that shows only
+// the toolbar and the line "No layer is selected.". All geometry is in 96-DPI units.
+//
+// The palette owns its copy of the catalogue, the three user lists (whose entries point into
+// that copy) and both colour schemes; it holds a pointer to the core's settings record.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kdsdk/file_path.h"
+#include "kdsdk/ui/bitmap.h"
+#include "kdsdk/ui/widgets/flow_panel.h"
+#include "kdsdk/ui/widgets/generic_button.h"
+#include "kdsdk/ui/widgets/generic_panel.h"
+#include "kdsdk/ui/widgets/input_box.h"
+#include "kdsdk/ui/widgets/scroll_bar.h"
+#include "kdsdk/ui/window.h"
+#include "plugin/core/effect_entry.h"
+#include "plugin/palette/apply_color_scheme.h"
+#include "plugin/palette/effect_lists.h"
+#include "plugin/palette/effects_color_scheme.h"
+#include "plugin/palette/effects_settings.h"
+
+namespace quorix {
+
+// The codes of EffectsPopupWindow::run_command.
+enum PaletteCommand : int {
+    palette_show = 0,
+};
+
+// The root widget's timers.
+enum palette_timer : std::uint32_t {
+    palette_timer_flash = 100,  // the capture flash fades
+    palette_timer_news = 200,   // the news count is polled
+    palette_timer_focus = 300,  // the search box takes the focus after a show
+};
+
+// What the palette shows, for the core's trace.
+struct palette_state {
+    bool shown = false;
+    bool compact = false;
+    // The whole window on the screen in device pixels.
+    kdsdk::ivec4 frame;
+    std::string search;
+    bool shortcuts_bar = false;
+    bool search_focused = false;
+
+    friend bool operator==(const palette_state&, const palette_state&) = default;
+    // One line: "palette shown, full form, 397 x 45 at (100, 200), search "", focus on the window".
+    std::string describe() const;
+};
+
+class EffectsPopupWindow : public kdsdk::ui::window {
+public:
+    // The parent stands for the host's main window and owns the native window. Builds the
+    // window hidden; writes the user's settings file when the user's folder has none.
+    EffectsPopupWindow(kdsdk::ui::window& parent, EffectsSettings* settings);
+    ~EffectsPopupWindow() override;
+
+    // Takes a new catalogue and rebuilds the lists from their files: their entries point into
+    // the catalogue, so they never outlive the copy they were built on.
+    void set_effects(std::vector<EffectEntry> effects);
+    // Runs one palette command with the names of the current context (empty when there is
+    // none); -1 for a command that has no result of its own.
+    int run_command(const std::string& project_name, const std::string& comp_name, const std::string& layer_name,
+                    int code);
+    // Fits the window to the result list.
+    void relayout();
+    // Fills the result list for the search text (the search comes with the result rows).
+    void update_results();
+    // Switches to a scheme (any index but 0 or 1 is Dark); without force the scheme in use is
+    // left alone.
+    void apply_color_scheme(std::int32_t index, bool force);
+
+    // The settings file and both list files, into the user's settings folder.
+    void save_user_settings(bool write_lists);
+    void save_user_effect_lists();
+    void load_user_search_file();
+    void load_user_shortcuts_file();
+
+    // Called after every change of what the palette shows (one call per distinct state).
+    void set_state_observer(std::function<void(const palette_state&)> observer);
+    palette_state state() const;
+
+    // -- for the core and tests
+    bool is_shown() { return native().is_shown(); }
+    bool layer_selected() const { return layer_selected_; }
+    bool comp_active() const { return comp_active_; }
+    bool prefs_open() const { return prefs_open_; }
+    void set_prefs_open(bool open) { prefs_open_ = open; }
+    const kdsdk::_vec2<int>& size() const { return size_; }
+    const kdsdk::ivec4& header_rect() const { return header_rect_; }
+    const std::vector<EffectEntry>& effects() const { return effects_; }
+    const std::vector<EffectListEntry>& favourites() const { return favourites_; }
+    const std::vector<EffectListEntry>& blacklist() const { return blacklist_; }
+    const std::vector<EffectListEntry>& shortcuts() const { return shortcuts_; }
+    const EffectsColorScheme* color_scheme() const { return schemes_switch_.current(); }
+    float flash() const { return flash_; }
+
+    static constexpr kdsdk::_vec2<int> full_size{397, 278};
+    static constexpr kdsdk::_vec2<int> compact_size{218, 68};
+    static constexpr int header_height = 45;
+    static constexpr int shortcuts_bar_height = 35;
+    static constexpr int list_max_height = 278 - 45 - 2;
+    static constexpr const char* no_layer_text = "No layer is selected.";
+
+    kdsdk::ui::flow_panel list_content;
+    kdsdk::ui::generic_panel list_view;
+    kdsdk::ui::input_box search_box;
+    kdsdk::ui::scroll_bar scroll_bar;
+    kdsdk::ui::generic_button screenshot_button;
+    kdsdk::ui::generic_button export_button;
+    kdsdk::ui::generic_button gallery_button;
+    kdsdk::ui::generic_button settings_button;
+    kdsdk::ui::generic_button logo_button;
+    kdsdk::ui::generic_button news_badge;
+    // The bar of the nine effect shortcuts; its buttons come with the shortcuts bar itself.
+    kdsdk::ui::generic_panel shortcuts_bar;
+
+private:
+    void show_palette();
+    void place_at_cursor();
+    void hide();
+    void on_timer(std::uint64_t id);
+    void paint();
+    void place_buttons(int width);
+    void keep_on_monitor();
+    // Resizes the native window to a logical client size, keeping its top-left pixel.
+    void resize_in_place(kdsdk::_vec2<int> logical);
+    bool any_shortcut_filled() const;
+    PaletteSchemeWidgets scheme_widgets();
+    void report_state();
+
+    std::vector<EffectEntry> effects_;
+    std::vector<EffectListEntry> favourites_;
+    std::vector<EffectListEntry> blacklist_;
+    std::vector<EffectListEntry> shortcuts_;
+    kdsdk::ivec4 header_rect_{0, 0, 397, header_height};
+    kdsdk::ivec4 window_rect_{0, 0, 397, 68};
+    kdsdk::_vec2<int> size_ = full_size;
+    std::vector<EffectsColorScheme> color_schemes_;
+    ColorSchemeSwitch schemes_switch_{color_schemes_};
+    kdsdk::ui::bitmap search_icon_;
+    EffectsSettings* settings_;
+    bool layer_selected_ = false;
+    bool comp_active_ = false;
+    std::string project_name_, comp_name_, layer_name_;
+    float flash_ = 0;
+    int news_count_ = -1;
+    bool prefs_open_ = false;
+    std::function<void(const palette_state&)> observer_;
+    palette_state reported_;
+    bool reported_once_ = false;
+};
+
+}  // namespace quorix
