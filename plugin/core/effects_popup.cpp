@@ -1,5 +1,6 @@
 #include "plugin/core/effects_popup.h"
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -77,7 +78,9 @@ EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, 
     }
     if (suppressed)
         return;
-    ui_platform_ = make_ui_platform();
+    // Exceptions that reach the system's window procedure are shown as the hooks show theirs.
+    const AE_BasicSuite* reporting = basic_;
+    ui_platform_ = make_ui_platform([reporting](const std::exception* error) { report_fatal_error(error, reporting); });
     host_suite<AEGP_RegisterSuite6> reg(basic_, kAEGPRegisterSuite, kAEGPRegisterSuiteVersion6);
     host_call(reg->AEGP_RegisterIdleHook, "AEGP_RegisterIdleHook", plugin_id_, &idle_hook,
               static_cast<AEGP_IdleRefcon>(nullptr));
@@ -114,6 +117,12 @@ void EffectsPopup::on_idle() noexcept
             }
         }
         poll_shortcut();
+        if (pending_) {
+            // The entry the palette chose; applying it to the layer comes with the apply
+            // code. Cleared whatever the outcome, so it is never applied twice.
+            debug_trace("pending entry \"" + pending_->name + "\" cleared");
+            pending_ = nullptr;
+        }
     } catch (const std::exception& e) {
         report_fatal_error(&e, basic_);
     } catch (...) {
@@ -140,7 +149,10 @@ void EffectsPopup::first_time_setup()
     // Everything is built into locals and kept only when every step succeeded, so a failure
     // leaves nothing half-made and the next idle call starts the whole set-up again. The main
     // window is asked for first: a host that cannot name it has no place for the palette.
-    get_main_window(basic_);
+    native_window main = get_main_window(basic_);
+    // Declared before the palette, so a failure destroys the palette first.
+    auto parent = std::make_unique<kdsdk::ui::window>();
+    parent->attach_system_window(main);
 
     const kdsdk::file_path user_folder = user_settings_folder();
     if (!user_folder.empty())
@@ -153,15 +165,43 @@ void EffectsPopup::first_time_setup()
                 : choice.fallback   ? "settings: read from the machine-wide file"
                                     : "settings: read from the user's file");
     kdsdk::make_dir(kdsdk::file_path(settings.capture_folder));
+    // The palette keeps a pointer to the record, so it is in place before the palette is.
+    settings_ = std::move(settings);
+
+    auto palette = std::make_unique<EffectsPopupWindow>(*parent, &settings_);
+    palette->set_state_observer([](const palette_state& state) { debug_trace(state.describe()); });
 
     std::vector<EffectEntry> effects;
     collect_effects(effects);
     trace_catalogue(effects);
+    palette->set_effects(effects);
 
-    settings_ = std::move(settings);
+    parent_window_ = std::move(parent);
+    palette_ = std::move(palette);
     effects_ = std::move(effects);
+    bind_palette_events();
     setup_done_ = true;
     debug_trace("set-up done");
+}
+
+void EffectsPopup::bind_palette_events()
+{
+    kdsdk::ui::event_manager& events = *kdsdk::ui::event_manager::instance();
+    events.add_event(palette_.get(), this, kdsdk::ui::clicked,
+                     [this](const kdsdk::ui::event_info& e) { on_apply_request(e); });
+    events.add_event(palette_.get(), this, kdsdk::ui::capture_request,
+                     [this](const kdsdk::ui::event_info& e) { on_capture(e); });
+}
+
+void EffectsPopup::on_apply_request(const kdsdk::ui::event_info& info)
+{
+    // Applied on the next idle call, outside the palette's own handlers.
+    pending_ = reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(info.parameter));
+}
+
+void EffectsPopup::on_capture(const kdsdk::ui::event_info& info)
+{
+    debug_trace(kdsdk::format("capture request %d", static_cast<int>(info.parameter)));
 }
 
 void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
@@ -239,7 +279,7 @@ void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) cons
 
 bool EffectsPopup::palette_shown() const
 {
-    return false;  // no palette window yet
+    return palette_ && palette_->is_shown();
 }
 
 void EffectsPopup::poll_shortcut()
@@ -248,6 +288,7 @@ void EffectsPopup::poll_shortcut()
         return;
     if (palette_shown()) {
         debug_trace("shortcut: palette hidden");
+        palette_->show(false);
         return;
     }
     native_window main = get_main_window(basic_);
@@ -261,15 +302,36 @@ void EffectsPopup::poll_shortcut()
 
 int EffectsPopup::perform_action(int code)
 {
-    // Without a palette window no command can run: -1, as for any command not carried out.
-    debug_trace(kdsdk::format("perform_action(%d) -> -1: no palette window yet, nothing shown", code));
-    return -1;
+    if (!palette_) {
+        debug_trace(kdsdk::format("perform_action(%d): no palette, nothing done", code));
+        return -1;
+    }
+    AEGP_LayerH layer = get_active_layer();
+    const std::string layer_name = get_layer_name(layer);
+    const std::string comp_name = get_comp_name(get_active_comp());
+    project_ = nullptr;
+    {
+        host_suite<AEGP_ProjSuite8> proj(basic_, kAEGPProjSuite, kAEGPProjSuiteVersion8);
+        AEGP_ProjectH project = nullptr;
+        if (proj->AEGP_GetProjectByIndex && proj->AEGP_GetProjectByIndex(0, &project) == AE_Err_NONE)
+            project_ = project;
+    }
+    const std::string project_name = get_project_name(project_);
+    debug_trace(kdsdk::format("palette command %d: project \"%s\", composition \"%s\", layer \"%s\"", code,
+                              project_name.c_str(), comp_name.c_str(), layer_name.c_str()));
+    return palette_->run_command(project_name, comp_name, layer_name, code);
 }
 
 void EffectsPopup::on_death() noexcept
 {
     // The host shuts down whatever happens here: a failure is shown, never thrown back.
     try {
+        if (palette_) {
+            palette_->save_user_effect_lists();
+            palette_.reset();
+            debug_trace("palette destroyed");
+        }
+        parent_window_.reset();
         setup_done_ = false;
         shut_down_ = true;
         debug_trace("shut down");

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "kdsdk/file_path.h"
+#include "kdsdk/ui/native_platform.h"
+#include "kdsdk/ui/window.h"
 #include "plugin/core/effect_entry.h"
 #include "plugin/core/shortcut.h"
 #include "plugin/core/system.h"
 #include "plugin/host/ae_suites.h"
+#include "plugin/palette/effects_popup_window.h"
 #include "plugin/palette/effects_settings.h"
 
 namespace quorix {
@@ -46,6 +49,23 @@ public:
     // preset_paths().
     void scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out);
 
+    // The context the palette is shown for. A host that answers an error for any of these
+    // queries has no such thing to offer: none, or an empty name.
+    // The selected layer of the active composition, when it is an AV, text or shape layer.
+    AEGP_LayerH get_active_layer();
+    // The layer's name, else its source's name, else "Unknown"; empty for no layer.
+    std::string get_layer_name(AEGP_LayerH layer);
+    // The active layer's composition, else the active item when it is a composition.
+    AEGP_CompH get_active_comp();
+    // The composition's item name, else "Unknown"; empty for no composition.
+    std::string get_comp_name(AEGP_CompH comp);
+    // The project's name without a final ".aep" (any case), "Unknown" when empty; empty for
+    // no project.
+    std::string get_project_name(AEGP_ProjectH project);
+
+    // The palette, or null before the set-up and after shut-down.
+    EffectsPopupWindow* palette() { return palette_.get(); }
+
     const AE_BasicSuite* basic() const { return basic_; }
     // The live settings record: what the palette, the preferences and the panel's commands
     // change, and what every idle call polls the shortcut from.
@@ -64,6 +84,9 @@ private:
     bool palette_shown() const;
     void trace_catalogue(const std::vector<EffectEntry>& effects) const;
     void report_setup_failure(const std::exception* error);
+    void bind_palette_events();
+    void on_apply_request(const kdsdk::ui::event_info& info);
+    void on_capture(const kdsdk::ui::event_info& info);
 
     const AE_BasicSuite* basic_;
     AEGP_PluginID plugin_id_;
@@ -71,9 +94,16 @@ private:
     std::unique_ptr<kdsdk::ui::native_platform> ui_platform_;
     std::vector<std::string> preset_paths_;
     int version_index_;
+    // Chosen in the palette (event 38) and applied on the next idle call; points into the
+    // palette's catalogue.
+    const EffectEntry* pending_ = nullptr;
     EffectsSettings settings_;
     std::vector<EffectEntry> effects_;
     AEGP_ProjectH project_ = nullptr;
+    // Destroyed in reverse order: the palette before the window that stands for the host's,
+    // both before the platform they run on (declared above).
+    std::unique_ptr<kdsdk::ui::window> parent_window_;
+    std::unique_ptr<EffectsPopupWindow> palette_;
 
     bool hooks_registered_ = false;
     bool setup_done_ = false;

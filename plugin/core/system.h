@@ -1,12 +1,12 @@
 #pragma once
 // The few system services the core calls directly; bodies per platform (win32/).
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
-namespace kdsdk::ui {
-class native_platform;
-}
+#include "kdsdk/ui/native_platform.h"
 
 namespace quorix {
 
@@ -20,9 +20,10 @@ bool is_host_in_foreground(native_window main_window);
 // null). Texts are UTF-8.
 void show_error_box(native_window owner, const std::string& title, const std::string& text);
 
-// The toolkit's backend for this system, installed while it lives: the plug-in's windows and
-// the key state that the shortcut polling reads come from it.
-std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform();
+// The UI toolkit's platform for the host's thread, installed while it lives. An exception that
+// reaches the system's window procedure goes to on_error instead of the system.
+std::unique_ptr<kdsdk::ui::native_platform>
+make_ui_platform(std::function<void(const std::exception* error)> on_error);
 
 // One line of diagnostics for a debugger or a host that listens (the simulated host does),
 // in the form of trace_line.h.

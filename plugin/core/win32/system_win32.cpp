@@ -26,9 +26,24 @@ void show_error_box(native_window owner, const std::string& title, const std::st
     MessageBoxW(static_cast<HWND>(owner), wide_text.c_str(), wide_title.c_str(), MB_OK | MB_ICONERROR);
 }
 
-std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform()
+namespace {
+
+// The handler belongs to the platform's life: after it the toolkit's own default applies again.
+class host_ui_platform : public kdsdk::ui::win32::platform {
+public:
+    explicit host_ui_platform(std::function<void(const std::exception*)> on_error)
+    {
+        kdsdk::ui::win32::set_error_handler(std::move(on_error));
+    }
+    ~host_ui_platform() override { kdsdk::ui::win32::set_error_handler(nullptr); }
+};
+
+}  // namespace
+
+std::unique_ptr<kdsdk::ui::native_platform>
+make_ui_platform(std::function<void(const std::exception* error)> on_error)
 {
-    return std::make_unique<kdsdk::ui::win32::platform>();
+    return std::make_unique<host_ui_platform>(std::move(on_error));
 }
 
 void debug_trace(const std::string& line)
