@@ -54,6 +54,9 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
 
     events().add_event(this, this, ui::focus_gained, [this](const ui::event_info&) { place_at_cursor(); });
     events().add_event(this, this, ui::focus_lost, [this](const ui::event_info&) { hide(); });
+    // The palette's own keys and characters come with choosing entries; a key may already
+    // have moved the focus (Escape in the search box), which the state shows.
+    events().add_event(this, this, ui::key_down, [this](const ui::event_info&) { report_state(); });
     events().add_event(&root(), this, ui::draw, [this](const ui::event_info&) { paint(); });
     events().add_event(&root(), this, ui::timer, [this](const ui::event_info& e) { on_timer(e.parameter); });
 

@@ -39,6 +39,25 @@ struct host_config {
     std::string project_name = "Untitled Project.aep";
     int bits_per_channel = 8;
 
+    // The project's items: compositions with their layers, and items that are not
+    // compositions (footage). Names are UTF-8 and handed out so. A layer's source names
+    // another item, or nothing.
+    struct layer {
+        std::string name;
+        std::string source;
+        AEGP_ObjectType type = AEGP_ObjectType_AV;
+    };
+    struct composition {
+        std::string name;
+        std::vector<layer> layers;
+    };
+    std::vector<composition> compositions;
+    std::vector<std::string> footage;
+    // The active item, counting the compositions first and then the footage; -1 for none.
+    int active_item = -1;
+    // The selected layer of the active composition, by position; -1 for none.
+    int selected_layer = -1;
+
     // The installed effects in the host's enumeration order. Names and categories are UTF-8
     // here; the host hands each out in the encoding of the call that asks (suites.cpp). An
     // empty category is allowed, "_Obsolete" marks retired ones. Keys: installed_effect_key.
@@ -123,6 +142,31 @@ public:
 
     // A "host" record of the host's own doing (a step's outcome, ...).
     void note(std::string name, std::string detail);
+
+    // -- what a user does (user_input.cpp). Points are screen points in device pixels.
+
+    // Makes an item of the project active by name (a composition or footage); false when
+    // there is none of that name. An empty name: no item is active.
+    bool activate_item(const std::string& name);
+    // Selects a layer of the active composition by name; false without one of that name. An
+    // empty name: no layer is selected.
+    bool select_layer(const std::string& name);
+    void move_mouse(POINT screen);
+    // A left click: the window under the point is activated (taking the focus from whatever
+    // had it), then gets the button's press and release.
+    void click(POINT screen);
+    // Each character as typed into the window with the keyboard focus.
+    void type_text(const std::wstring& text);
+    // Each key pressed and released in turn over the window with the keyboard focus; the
+    // message loop makes the characters the keys stand for.
+    void press_keys(const std::vector<int>& virtual_keys);
+    // Runs the message loop and the idle hooks for ms milliseconds, as the host's loop does.
+    void wait(int ms);
+    // The visible window of this thread with that title, or null.
+    HWND find_window(const std::wstring& title) const;
+    // A PNG of the screen (window null) or of a window as the screen shows it; false when it
+    // could not be read or written.
+    bool save_screenshot(const std::wstring& path, HWND window) const;
 
 private:
     friend class host_services;

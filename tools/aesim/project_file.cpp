@@ -127,6 +127,92 @@ void read_host(const json& h, host_config& config)
     }
 }
 
+AEGP_ObjectType layer_type(const std::string& word)
+{
+    if (word == "av")
+        return AEGP_ObjectType_AV;
+    if (word == "text")
+        return AEGP_ObjectType_TEXT;
+    if (word == "shape")
+        return AEGP_ObjectType_VECTOR;
+    if (word == "camera")
+        return AEGP_ObjectType_CAMERA;
+    if (word == "light")
+        return AEGP_ObjectType_LIGHT;
+    throw bad_project{"a layer's \"type\" must be av, text, shape, camera or light"};
+}
+
+// The compositions with their layers, the footage items, the active item and the selected
+// layer, which must name what the project holds.
+void read_items(const json& p, host_config& config)
+{
+    constexpr std::size_t max_layers = 255;
+    if (const json* comps = member(p, "compositions")) {
+        if (!comps->is_array())
+            throw bad_project{"\"compositions\" must be an array"};
+        for (std::size_t i = 0; i < comps->size(); ++i) {
+            const json& c = (*comps)[i];
+            const std::string where = "in composition " + std::to_string(i + 1);
+            if (!c.is_object())
+                throw bad_project{"each composition must be an object"};
+            only_members(c, {"name", "layers"}, where);
+            host_config::composition comp;
+            comp.name = read_string(c, "name", "");
+            if (const json* layers = member(c, "layers")) {
+                if (!layers->is_array() || layers->size() > max_layers)
+                    throw bad_project{"\"layers\" must be an array of at most 255 layers " + where};
+                for (const json& l : *layers) {
+                    if (!l.is_object())
+                        throw bad_project{"each layer must be an object " + where};
+                    only_members(l, {"name", "type", "source"}, "in a layer " + where);
+                    host_config::layer layer;
+                    layer.name = read_string(l, "name", "");
+                    layer.type = layer_type(read_string(l, "type", "av"));
+                    layer.source = read_string(l, "source", "");
+                    comp.layers.push_back(std::move(layer));
+                }
+            }
+            config.compositions.push_back(std::move(comp));
+        }
+    }
+    if (const json* footage = member(p, "footage")) {
+        if (!footage->is_array())
+            throw bad_project{"\"footage\" must be an array of names"};
+        for (const json& f : *footage) {
+            if (!f.is_string())
+                throw bad_project{"\"footage\" must be an array of names"};
+            config.footage.push_back(f.get<std::string>());
+        }
+    }
+    const std::string active = read_string(p, "active_item", "");
+    if (!active.empty()) {
+        for (std::size_t i = 0; i < config.compositions.size() + config.footage.size(); ++i) {
+            const std::string& name =
+                i < config.compositions.size() ? config.compositions[i].name : config.footage[i - config.compositions.size()];
+            if (name == active) {
+                config.active_item = static_cast<int>(i);
+                break;
+            }
+        }
+        if (config.active_item < 0)
+            throw bad_project{"\"active_item\" names no composition or footage of the project"};
+    }
+    const std::string selected = read_string(p, "selected_layer", "");
+    if (!selected.empty()) {
+        if (config.active_item < 0 || static_cast<std::size_t>(config.active_item) >= config.compositions.size())
+            throw bad_project{"\"selected_layer\" needs a composition as \"active_item\""};
+        const auto& layers = config.compositions[static_cast<std::size_t>(config.active_item)].layers;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].name == selected) {
+                config.selected_layer = static_cast<int>(i);
+                break;
+            }
+        }
+        if (config.selected_layer < 0)
+            throw bad_project{"\"selected_layer\" names no layer of the active composition"};
+    }
+}
+
 void read_project(const json& p, host_config& config)
 {
     if (p.is_null()) {
@@ -135,12 +221,14 @@ void read_project(const json& p, host_config& config)
     }
     if (!p.is_object())
         throw bad_project{"\"project\" must be an object or null"};
-    only_members(p, {"name", "bits_per_channel"}, "in \"project\"");
+    only_members(p, {"name", "bits_per_channel", "compositions", "footage", "active_item", "selected_layer"},
+                 "in \"project\"");
     config.has_project = true;
     config.project_name = read_string(p, "name", config.project_name);
     config.bits_per_channel = read_int(p, "bits_per_channel", config.bits_per_channel, 8, 32);
     if (config.bits_per_channel != 8 && config.bits_per_channel != 16 && config.bits_per_channel != 32)
         throw bad_project{"\"bits_per_channel\" must be 8, 16 or 32"};
+    read_items(p, config);
 }
 
 void read_effects(const json& list, host_config& config)

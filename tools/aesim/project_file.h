@@ -11,7 +11,15 @@
 //                                           function or "suite version" -> how many times it
 //                                           answers an error (null: every time)
 //     },
-//     "project": { "name": "Demo.aep", "bits_per_channel": 8 },    or null: no project open
+//     "project": {                          or null: no project open
+//       "name": "Demo.aep", "bits_per_channel": 8,
+//       "compositions": [ { "name": "Main", "layers": [
+//           { "name": "Title", "type": "text" },          type: av (default), text, shape,
+//           { "name": "", "source": "Clip.mov" } ] } ],   camera or light; source: an item
+//       "footage": [ "Clip.mov" ],          items that are not compositions
+//       "active_item": "Main",              a composition or footage name; absent: none
+//       "selected_layer": "Title"           a layer of the active composition; absent: none
+//     },
 //     "installed_effects": [ { "name": "Gaussian Blur", "category": "Blur & Sharpen" }, ... ],
 //     "host_presets": [ "Backgrounds/Grid.ffx", ... ],    laid out under Presets beside aesim
 //     "user_presets": [ "Mine/Glow.ffx", ... ]            laid out in the version's User Presets

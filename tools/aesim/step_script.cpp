@@ -1,5 +1,7 @@
 #include "tools/aesim/step_script.h"
 
+#include "tools/aesim/text.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -41,6 +43,16 @@ std::string trim(std::string_view s)
         return {};
     const std::size_t last = s.find_last_not_of(" \t\r");
     return std::string(s.substr(first, last - first + 1));
+}
+
+bool read_number(const std::string& word, int low, int high, int& out)
+{
+    int v = 0;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || p != word.data() + word.size() || v < low || v > high)
+        return false;
+    out = v;
+    return true;
 }
 
 std::vector<std::string> words(std::string_view line)
@@ -162,6 +174,40 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             s.what = step::kind::quit;
             if (w.size() != 1)
                 return fail("quit takes no argument");
+        } else if (verb == "activate" || verb == "select" || verb == "type") {
+            s.what = verb == "activate" ? step::kind::activate : verb == "select" ? step::kind::select : step::kind::type;
+            // The rest of the line as written: names and typed text keep their inner spaces.
+            const std::string rest = trim(trim(line).substr(w[0].size()));
+            if (rest.empty())
+                return fail(verb + " needs " + (verb == "type" ? "a text" : "a name or none"));
+            s.argument = (verb != "type" && lower(rest) == "none") ? std::string() : rest;
+        } else if (verb == "mouse" || verb == "click") {
+            s.what = verb == "mouse" ? step::kind::mouse : step::kind::click;
+            if (w.size() != 3 || !read_number(w[1], -100000, 100000, s.x) || !read_number(w[2], -100000, 100000, s.y))
+                return fail(verb + " takes a screen point X Y");
+        } else if (verb == "press") {
+            s.what = step::kind::press;
+            if (w.size() < 2)
+                return fail("press needs at least one key");
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                auto vk = key_from_name(w[i]);
+                if (!vk)
+                    return fail("unknown key \"" + w[i] + "\"");
+                s.keys.push_back(*vk);
+            }
+        } else if (verb == "wait") {
+            s.what = step::kind::wait;
+            if (w.size() != 2 || !read_number(w[1], 1, max_wait_ms, s.count))
+                return fail("wait takes milliseconds, 1 to " + std::to_string(max_wait_ms));
+        } else if (verb == "screenshot") {
+            s.what = step::kind::screenshot;
+            if (w.size() < 2)
+                return fail("screenshot needs a file");
+            s.argument = w[1];
+            const std::string rest = trim(trim(line).substr(w[0].size()));
+            s.target = trim(std::string_view(rest).substr(w[1].size()));
+            if (lower(s.target) == "screen")
+                s.target.clear();
         } else {
             return fail("unknown step \"" + w[0] + "\"");
         }
@@ -269,6 +315,36 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
             break;
         case step::kind::catalogue: write_catalogue(h, transcript); break;
         case step::kind::quit: h.quit(); break;
+        case step::kind::activate:
+            if (!h.activate_item(s.argument))
+                h.note("activate", "-> the project has no item \"" + s.argument + "\"");
+            break;
+        case step::kind::select:
+            if (!h.select_layer(s.argument))
+                h.note("select", "-> the active composition has no layer \"" + s.argument + "\"");
+            break;
+        case step::kind::mouse: h.move_mouse({s.x, s.y}); break;
+        case step::kind::click: h.click({s.x, s.y}); break;
+        case step::kind::type: h.type_text(to_wide(s.argument)); break;
+        case step::kind::press: h.press_keys(s.keys); break;
+        case step::kind::wait: h.wait(s.count); break;
+        case step::kind::screenshot: {
+            HWND window = nullptr;
+            if (lower(s.target) == "main") {
+                window = h.window(window_role::main);
+            } else if (!s.target.empty()) {
+                window = h.find_window(to_wide(s.target));
+                if (!window) {
+                    h.note("screenshot", "-> no visible window \"" + s.target + "\"");
+                    break;
+                }
+            }
+            if (h.save_screenshot(to_wide(s.argument), window))
+                h.note("screenshot", "saved " + s.argument);
+            else
+                h.note("screenshot", "-> could not save " + s.argument);
+            break;
+        }
         }
         write_records(h, from, transcript);
     }

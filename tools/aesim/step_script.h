@@ -11,6 +11,19 @@
 //   foreground WINDOW     main, tool (a panel the main window owns) or other (not owned)
 //   catalogue             every entry of the catalogue the plug-in built last, as it traced it
 //                         (the transcript shortens long catalogue traces)
+//   activate NAME         makes a composition or footage item of the project active ("none":
+//                         no item is active; a new item leaves no layer selected)
+//   select NAME           selects a layer of the active composition ("none": no layer)
+//   mouse X Y             moves the mouse pointer to a screen point (device pixels)
+//   click X Y             a left click at a screen point: the window there is activated and
+//                         gets the button's press and release
+//   type TEXT             types the rest of the line into the window with the keyboard focus
+//   press KEY ...         presses and releases each key in turn (names as for keys)
+//   wait MS               runs the host's message loop and idle hooks for MS milliseconds
+//                         (at most 60000), so the plug-in's timers come due
+//   screenshot FILE [WHAT]  saves a PNG of the screen, or of WHAT: "main" (the host's main
+//                         window) or the title of a visible window of the host's thread
+//                         ("Effects Popup"); FILE is relative to the current folder
 //   quit                  death hooks, then unload the plug-in (also done after the last step)
 
 #include <optional>
@@ -25,8 +38,14 @@ namespace aesim {
 
 struct step {
     // A comment line is a step that does nothing but stand in the transcript.
-    enum class kind { comment, idle, keys, foreground, catalogue, quit } what;
+    enum class kind {
+        comment, idle, keys, foreground, catalogue, quit,
+        activate, select, mouse, click, type, press, wait, screenshot,
+    } what;
     int count = 1;
+    int x = 0, y = 0;       // mouse, click
+    std::string argument;   // activate, select, type: the name or text; screenshot: the file
+    std::string target;     // screenshot: empty for the screen, "main" or a window title
     std::vector<int> keys;
     window_role window = window_role::main;
     std::string text;     // the step as written (words joined by one space), for the transcript
@@ -34,6 +53,7 @@ struct step {
 };
 
 inline constexpr int max_idle_count = 10000;
+inline constexpr int max_wait_ms = 60000;
 inline constexpr int idle_progress_every = 1000;
 
 // A key name as the script writes it, or nullopt.

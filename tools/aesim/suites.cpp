@@ -12,6 +12,7 @@
 
 #include "tools/aesim/host.h"
 #include "tools/aesim/host_services.h"
+#include "tools/aesim/project_suites.h"
 #include "tools/aesim/suites.h"
 #include "tools/aesim/text.h"
 
@@ -332,6 +333,8 @@ struct tables {
         AESIM_STUB(color3, PF_NewWorkingSpaceProfile);
         AESIM_STUB(color3, PF_ConvertWorkingToView);
         AESIM_STUB(color3, PF_DisposeProfile);
+
+        fill_project_suites(layer5, layer11, layer14, item10, comp9, comp15);
     }
 };
 

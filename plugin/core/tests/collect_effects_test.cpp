@@ -23,7 +23,7 @@ using quorix::EffectEntry;
 namespace {
 
 // The trace of one palette request while there is no palette window.
-const std::string palette_request = "Quorix: perform_action(0) -> -1: no palette window yet, nothing shown";
+const std::string palette_request = "Quorix: shortcut: the palette is asked for";
 
 std::string describe(const std::vector<EffectEntry>& entries)
 {
@@ -92,6 +92,9 @@ protected:
         popup.on_idle();
         h.set_keys({});
         popup.on_idle();
+        // Each press on its own: a palette left open would make the next press hide it.
+        if (popup.palette() && popup.palette()->is_shown())
+            popup.palette()->show(false);
         const auto t = h.traces();
         return static_cast<long>(
             std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), palette_request));
@@ -265,9 +268,13 @@ TEST_F(HostCatalogue, SetUpFallsBackToTheMachineWideSettings)
     EXPECT_EQ(popup.settings().capture_folder, quorix::EffectsSettings{}.capture_folder);
     EXPECT_FALSE(std::filesystem::exists(dir_.at("nowhere")));
     EXPECT_TRUE(std::filesystem::is_directory(fs(kdsdk::file_path(popup.settings().capture_folder))));
-    // The user's folder is made, but the set-up writes no settings file of its own.
+    // The user's folder is made, and the palette leaves a file of the user's own holding the
+    // record as it was loaded.
     EXPECT_TRUE(std::filesystem::is_directory(dir_.at("local/Keldane")));
-    EXPECT_FALSE(std::filesystem::exists(dir_.at("local/Keldane/effects_settings")));
+    quorix::EffectsSettings written;
+    quorix::read_settings_file(dir_.path("local/Keldane/effects_settings"), written, false);
+    EXPECT_EQ(written.shortcut, 3);
+    EXPECT_EQ(written.capture_folder, quorix::EffectsSettings{}.capture_folder);
 }
 
 TEST_F(HostCatalogue, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPaths)

@@ -28,8 +28,9 @@ std::wstring plugin_path()
     return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
 }
 
-// The plug-in's trace of one palette request while there is no palette window.
-const std::string palette_request = "perform_action(0) -> -1: no palette window yet, nothing shown";
+// The plug-in's trace of one palette request, and of the shortcut hiding the shown palette.
+const std::string palette_request = "shortcut: the palette is asked for";
+const std::string palette_hidden = "shortcut: palette hidden";
 
 // The plug-in's own diagnostics lines, as it writes them to the debug output.
 std::size_t count_trace(const aesim::host& h, const std::string& line)
@@ -177,6 +178,7 @@ struct shortcut_case {
     window_role foreground;
     std::vector<key_step> steps;  // each: set exactly these keys, then one idle tick
     std::size_t opened;           // perform_action(0) calls expected
+    std::size_t hidden = 0;       // shown palettes the shortcut hid
 };
 
 TEST_F(PluginSession, ShortcutPollingCases)
@@ -193,7 +195,8 @@ TEST_F(PluginSession, ShortcutPollingCases)
         {"holding Space then adding Ctrl", window_role::main, {{{space}}, {{ctrl, space}}}, 0},
         {"then releasing and pressing Space again", window_role::main,
          {{{space}}, {{ctrl, space}}, {{ctrl}}, {{ctrl, space}}}, 1},
-        {"press, release, press", window_role::main, {{{ctrl, space}}, {{}}, {{ctrl, space}}}, 2},
+        {"press, release, press: the second press hides the palette", window_role::main,
+         {{{ctrl, space}}, {{}}, {{ctrl, space}}}, 1, 1},
         {"over a panel the main window owns", window_role::tool, {{{ctrl, space}}}, 1},
         {"over a window the host does not own", window_role::other, {{{ctrl, space}}}, 0},
     };
@@ -208,6 +211,7 @@ TEST_F(PluginSession, ShortcutPollingCases)
         h().set_keys({});
         h().idle(1);
         EXPECT_EQ(count_trace(h(), palette_request), c.opened) << c.name << "\n" << dump(h());
+        EXPECT_EQ(count_trace(h(), palette_hidden), c.hidden) << c.name;
         if (c.foreground == window_role::other) {
             EXPECT_EQ(count_trace(h(), "shortcut ignored: the host is not in the foreground"), 1u) << c.name;
         }

@@ -1,0 +1,185 @@
+// The palette's road through the simulated host: the shortcut opens it at the mouse cursor in
+// the form the project's selection asks for, typing reaches its search box, Escape empties
+// the search, a click elsewhere hides it, and quitting destroys it before the library goes.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tools/aesim/host.h"
+
+namespace {
+
+using aesim::window_role;
+
+std::wstring plugin_path()
+{
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
+}
+
+std::filesystem::path local_app_data()
+{
+    PWSTR path = nullptr;
+    std::filesystem::path out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
+        out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+std::string dump(const aesim::host& h)
+{
+    std::string out;
+    for (const auto& r : h.log())
+        out += r.to_string() + "\n";
+    return out;
+}
+
+std::string last_palette_state(const aesim::host& h)
+{
+    const auto t = h.traces();
+    for (auto it = t.rbegin(); it != t.rend(); ++it) {
+        if (it->rfind("Quorix: palette ", 0) == 0)
+            return it->substr(8);
+    }
+    return {};
+}
+
+aesim::host_config demo_project()
+{
+    aesim::host_config c;
+    c.project_name = "Intro.AEP";
+    c.footage = {"Clip.mov"};
+    c.compositions = {{"Main Comp",
+                       {{"Title", "", AEGP_ObjectType_TEXT},
+                        {"", "Clip.mov", AEGP_ObjectType_AV},
+                        {"Camera 1", "", AEGP_ObjectType_CAMERA}}}};
+    c.active_item = 0;
+    c.selected_layer = 0;
+    return c;
+}
+
+class PaletteRoad : public ::testing::Test {
+protected:
+    void start(aesim::host_config config)
+    {
+        std::filesystem::remove(local_app_data() / L"Keldane" / L"effects_settings");
+        host_ = std::make_unique<aesim::host>(std::move(config));
+        ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
+        host_->idle(1);
+        ASSERT_TRUE(host_->set_foreground(window_role::main));
+    }
+    void TearDown() override
+    {
+        if (host_)
+            host_->quit();
+        host_.reset();
+    }
+    // The shortcut pressed and released, as the idle hook polls it.
+    void shortcut()
+    {
+        host_->set_keys({VK_LCONTROL, VK_SPACE});
+        host_->idle(1);
+        host_->set_keys({});
+        host_->idle(1);
+    }
+    HWND palette() { return host_->find_window(L"Effects Popup"); }
+    aesim::host& h() { return *host_; }
+
+    std::unique_ptr<aesim::host> host_;
+};
+
+TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
+{
+    start(demo_project());
+    // The first run leaves the user's settings file.
+    EXPECT_TRUE(std::filesystem::exists(local_app_data() / L"Keldane" / L"effects_settings"));
+    h().move_mouse({700, 500});
+    shortcut();
+    HWND p = palette();
+    ASSERT_TRUE(p) << dump(h());
+    RECT r{};
+    GetWindowRect(p, &r);
+    // Full form, empty list: the toolbar band, its bottom edge at the cursor, centred on it.
+    EXPECT_EQ(r.right - r.left, 397);
+    EXPECT_EQ(r.bottom - r.top, 45);
+    EXPECT_EQ(r.left, 700 - 198);
+    EXPECT_EQ(r.bottom, 500);
+    const auto traces = h().traces();
+    EXPECT_NE(std::find(traces.begin(), traces.end(),
+                        "Quorix: palette command 0: project \"Intro\", composition \"Main Comp\", layer \"Title\""),
+              traces.end())
+        << dump(h());
+
+    // The search box takes the focus a quarter second after the show.
+    h().wait(400);
+    EXPECT_EQ(last_palette_state(h()),
+              "palette shown, full form, 397 x 45 at (502, 455), search \"\", focus in the search box");
+    h().type_text(L"blur");
+    EXPECT_EQ(last_palette_state(h()),
+              "palette shown, full form, 397 x 45 at (502, 455), search \"blur\", focus in the search box");
+    // Escape empties the search and leaves the palette open.
+    h().press_keys({VK_ESCAPE});
+    EXPECT_TRUE(IsWindowVisible(p));
+    EXPECT_EQ(last_palette_state(h()),
+              "palette shown, full form, 397 x 45 at (502, 455), search \"\", focus on the window");
+
+    // A click on the host's main window takes the focus: the palette hides.
+    h().click({150, 300});
+    EXPECT_FALSE(IsWindowVisible(p));
+    EXPECT_EQ(last_palette_state(h()), "palette hidden");
+}
+
+TEST_F(PaletteRoad, CompactFormNearTheScreenEdgeAndTheShortcutHides)
+{
+    auto config = demo_project();
+    config.selected_layer = 2;  // a camera takes no effects: no layer counts as selected
+    start(config);
+    h().move_mouse({2, 3});
+    shortcut();
+    HWND p = palette();
+    ASSERT_TRUE(p) << dump(h());
+    RECT r{};
+    GetWindowRect(p, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 218);
+    EXPECT_EQ(r.bottom - r.top, 68);
+    EXPECT_EQ(last_palette_state(h()), "palette shown, compact form, 218 x 68 at (0, 0)");
+    // The shortcut again: hidden, wherever the focus is.
+    shortcut();
+    EXPECT_FALSE(IsWindowVisible(p));
+}
+
+TEST_F(PaletteRoad, QuitDestroysThePaletteBeforeTheLibraryUnloads)
+{
+    start(demo_project());
+    shortcut();
+    ASSERT_TRUE(palette());
+    h().quit();
+    const auto& log = h().log();
+    auto at = [&](const std::string& kind, const std::string& detail) {
+        return std::find_if(log.begin(), log.end(), [&](const aesim::call_record& r) {
+            return r.kind == kind && (detail.empty() ? r.name == "unload" : r.detail == detail);
+        });
+    };
+    const auto destroyed = at("trace", "Quorix: palette destroyed");
+    const auto unloaded = at("host", "");
+    ASSERT_NE(destroyed, log.end()) << dump(h());
+    ASSERT_NE(unloaded, log.end());
+    EXPECT_LT(destroyed, unloaded);
+    EXPECT_FALSE(palette());
+    EXPECT_TRUE(std::filesystem::exists(local_app_data() / L"Keldane" / L"effects_search.txt"));
+    host_.reset();
+}
+
+}  // namespace
