@@ -1,0 +1,182 @@
+// The palette on the Win32 backend under a real window system: shown at the cursor, its
+// toolbar and its compact form read back from the screen. Each run leaves
+// "palette_compact.png" and "palette_full.png" in the working folder for a look.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "kdsdk/files.h"
+#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/images/png_writer.h"
+#include "kdsdk/ui/tests/win32/win32_fixture.h"
+#include "plugin/palette/effects_popup_window.h"
+
+namespace kdsdk::ui::win32::testing {
+namespace {
+
+using quorix::EffectsPopupWindow;
+
+std::uint32_t rgb_of(const vec4& c)
+{
+    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+bool looks_like(std::uint32_t got, std::uint32_t want)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2)
+            return false;
+    }
+    return true;
+}
+
+void save(const screen_capture& shot, const RECT& r, const char* file)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(static_cast<std::size_t>(w) * h * 4);
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint32_t c = shot.at(x, y);
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                     static_cast<std::uint8_t>(c), 255});
+        }
+    }
+    const auto png = encode_png(w, h, false, rgba.data());
+    if (std::FILE* f = std::fopen(file, "wb")) {
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+    }
+}
+
+class PaletteOnWin32 : public platform_test {
+protected:
+    PaletteOnWin32()
+    {
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
+        settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
+        // The host's main window, which the palette's parent stands for.
+        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        parent.attach_system_window(main_);
+        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+    }
+    ~PaletteOnWin32() override
+    {
+        palette.reset();
+        DestroyWindow(main_);
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
+    }
+    HWND palette_hwnd() { return static_cast<win32_window&>(palette->native()).hwnd(); }
+    // Shows the palette with the cursor at a screen point and waits until the screen shows
+    // every (client x, client y, colour) point; answers the capture and the window rect.
+    screen_capture show_at(POINT cursor, const std::string& layer, RECT& wr,
+                           const std::vector<std::tuple<int, int, std::uint32_t>>& points)
+    {
+        SetCursorPos(cursor.x, cursor.y);
+        palette->run_command("Project", layer.empty() ? "" : "Comp", layer, quorix::palette_show);
+        pump(300);
+        GetWindowRect(palette_hwnd(), &wr);
+        return capture_when(wr, [&](const screen_capture& s) {
+            for (const auto& [x, y, c] : points) {
+                if (!looks_like(s.at(wr.left + x, wr.top + y), c))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    qx_test::scratch_folder dir;
+    quorix::EffectsSettings settings;
+    HWND main_ = nullptr;
+    window parent;
+    std::unique_ptr<EffectsPopupWindow> palette;
+};
+
+TEST_F(PaletteOnWin32, CompactFormShowsTheToolbarAndTheNoLayerLine)
+{
+    const quorix::EffectsColorScheme& s = *palette->color_scheme();
+    const std::uint32_t toolbar = rgb_of(s.window_back_color), logo = rgb_of(s.logo_back_color),
+                        strip = rgb_of(s.header_back_color), border = rgb_of(s.window_border_color),
+                        line = rgb_of(s.toolbar_line_color);
+    RECT wr{};
+    const screen_capture shot =
+        show_at({400, 300}, "", wr, {{4, 20, toolbar}, {200, 40, logo}, {100, 60, strip}, {0, 30, border},
+                                     {100, 44, line}, {217, 60, border}});
+    save(shot, wr, "palette_compact.png");
+    ASSERT_TRUE(IsWindowVisible(palette_hwnd()));
+    // Bottom edge at the cursor, centred on it: 218 x 68 at 96 DPI.
+    EXPECT_EQ(wr.left, 400 - 109);
+    EXPECT_EQ(wr.bottom, 300);
+    EXPECT_EQ(wr.right - wr.left, 218);
+    EXPECT_EQ(wr.bottom - wr.top, 68);
+    auto at = [&](int x, int y) { return shot.at(wr.left + x, wr.top + y); };
+    EXPECT_TRUE(looks_like(at(4, 20), toolbar));
+    EXPECT_TRUE(looks_like(at(200, 40), logo));
+    EXPECT_TRUE(looks_like(at(100, 60), strip));
+    EXPECT_TRUE(looks_like(at(0, 30), border));
+    EXPECT_TRUE(looks_like(at(217, 60), border));
+    EXPECT_TRUE(looks_like(at(100, 44), line));
+    // The line "No layer is selected." is drawn in the strip, from x 15 on, and nowhere right
+    // of its end.
+    int text_pixels = 0, right_of_text = 0;
+    for (int y = 45; y < 67; ++y) {
+        for (int x = 15; x < 130; ++x)
+            text_pixels += looks_like(at(x, y), strip) ? 0 : 1;
+        for (int x = 160; x < 216; ++x)
+            right_of_text += looks_like(at(x, y), strip) ? 0 : 1;
+    }
+    EXPECT_GT(text_pixels, 40);
+    EXPECT_EQ(right_of_text, 0);
+    // Each toolbar button shows its picture over the toolbar: something other than the fill
+    // inside every button's square.
+    for (int x : {9, 52, 95, 138}) {
+        int drawn = 0;
+        for (int y = 8; y < 36; ++y) {
+            for (int i = x; i < x + 28; ++i)
+                drawn += looks_like(at(i, y), toolbar) ? 0 : 1;
+        }
+        EXPECT_GT(drawn, 10) << "button at " << x;
+    }
+}
+
+TEST_F(PaletteOnWin32, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
+{
+    const quorix::EffectsColorScheme& s = *palette->color_scheme();
+    const std::uint32_t toolbar = rgb_of(s.window_back_color), input = rgb_of(s.input_back_color);
+    RECT wr{};
+    const screen_capture shot = show_at({700, 500}, "Solid", wr, {{4, 20, toolbar}, {150, 12, input}});
+    save(shot, wr, "palette_full.png");
+    EXPECT_EQ(wr.right - wr.left, 397);
+    EXPECT_EQ(wr.bottom - wr.top, 45);
+    EXPECT_EQ(wr.left, 700 - 198);
+    EXPECT_EQ(wr.bottom, 500);
+    auto at = [&](int x, int y) { return shot.at(wr.left + x, wr.top + y); };
+    // The magnifier at (12, 10), 28 units square.
+    int icon = 0;
+    for (int y = 10; y < 38; ++y) {
+        for (int x = 12; x < 40; ++x)
+            icon += looks_like(at(x, y), toolbar) ? 0 : 1;
+    }
+    EXPECT_GT(icon, 20);
+    EXPECT_TRUE(looks_like(at(150, 12), input));
+    // The focus goes to the host's window: the palette hides.
+    SetForegroundWindow(main_);
+    SetFocus(main_);
+    pump(100);
+    EXPECT_FALSE(IsWindowVisible(palette_hwnd()));
+    EXPECT_FALSE(palette->is_shown());
+}
+
+}  // namespace
+}  // namespace kdsdk::ui::win32::testing
