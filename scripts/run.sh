@@ -13,5 +13,9 @@ samples="$here/tools/aesim/samples"
 source "$here/scripts/wine-env.sh" "$build/windows"
 trap qx_wine_stop EXIT
 echo "== aesim: $(basename "$samples/demo_project.json") with $(basename "$samples/demo_steps.txt")"
+# The script's screenshots land in the build folder.
+cd "$build"
 wine "$build/windows/tools/aesim/aesim.exe" \
   "$(winepath -w "$samples/demo_project.json")" "$(winepath -w "$samples/demo_steps.txt")"
+echo "== screenshots: $build/palette_open.png (the host with the palette open), $build/palette_close_up.png,"
+echo "   $build/palette_compact.png (no layer selected)"

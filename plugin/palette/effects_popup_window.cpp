@@ -220,7 +220,10 @@ void EffectsPopupWindow::show_palette()
     const bool context = layer_selected_ || comp_active_;
     screenshot_button.enable(context);
     export_button.enable(context);
+    // The system gives the window the focus as it shows it: the placement reports then.
+    reports_held_ = true;
     show(true);
+    reports_held_ = false;
     report_state();
 }
 
@@ -236,6 +239,8 @@ void EffectsPopupWindow::place_buttons(int w)
 
 void EffectsPopupWindow::place_at_cursor()
 {
+    // One report once the window stands where it goes, not one per step on the way.
+    reports_held_ = true;
     if (layer_selected_) {
         set_focus(&root(), ui::focus_program);
         // Raises value changed: the search runs on the empty query and relays the window out.
@@ -252,6 +257,7 @@ void EffectsPopupWindow::place_at_cursor()
     const ivec4 client = n.get_client_rect();
     n.set_rect({cursor.x - width / 2, cursor.y - height, client.w, client.h});
     keep_on_monitor();
+    reports_held_ = false;
     report_state();
 }
 
@@ -427,7 +433,7 @@ palette_state EffectsPopupWindow::state() const
 
 void EffectsPopupWindow::report_state()
 {
-    if (!observer_)
+    if (!observer_ || reports_held_)
         return;
     palette_state now = state();
     if (reported_once_ && now == reported_)

@@ -156,6 +156,7 @@ private:
     std::function<void(const palette_state&)> observer_;
     palette_state reported_;
     bool reported_once_ = false;
+    bool reports_held_ = false;
 };
 
 }  // namespace quorix

@@ -329,6 +329,8 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
         case step::kind::press: h.press_keys(s.keys); break;
         case step::kind::wait: h.wait(s.count); break;
         case step::kind::screenshot: {
+            // What the plug-in drew reaches the screen through the message loop first.
+            h.wait(screenshot_settle_ms);
             HWND window = nullptr;
             if (lower(s.target) == "main") {
                 window = h.window(window_role::main);

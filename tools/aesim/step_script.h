@@ -23,7 +23,9 @@
 //                         (at most 60000), so the plug-in's timers come due
 //   screenshot FILE [WHAT]  saves a PNG of the screen, or of WHAT: "main" (the host's main
 //                         window) or the title of a visible window of the host's thread
-//                         ("Effects Popup"); FILE is relative to the current folder
+//                         ("Effects Popup"); FILE is relative to the current folder. The
+//                         message loop and idle hooks run 200 ms first, so that what was
+//                         drawn has reached the screen
 //   quit                  death hooks, then unload the plug-in (also done after the last step)
 
 #include <optional>
@@ -54,6 +56,7 @@ struct step {
 
 inline constexpr int max_idle_count = 10000;
 inline constexpr int max_wait_ms = 60000;
+inline constexpr int screenshot_settle_ms = 200;
 inline constexpr int idle_progress_every = 1000;
 
 // A key name as the script writes it, or nullopt.
