@@ -15,7 +15,7 @@
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
 #include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/tests/win32/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/win32_fixture.h"
 #include "plugin/palette/effects_popup_window.h"
 
 namespace kdsdk::ui::win32::testing {
