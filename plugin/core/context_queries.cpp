@@ -11,12 +11,13 @@ namespace quorix {
 
 namespace {
 
+// The host's names in char buffers are in the system code page; a buffer the host filled to
+// its end without a terminator is cut there.
 std::string name_text(const AE_char* buffer)
 {
-    // The host's buffer is terminated; a host that filled it whole is cut at its end.
     std::string text(buffer, AEGP_MAX_NAME_SIZE);
     text.resize(text.find('\0') == std::string::npos ? AEGP_MAX_NAME_SIZE : text.find('\0'));
-    return text;
+    return kdsdk::ansi_to_utf8(text);
 }
 
 }  // namespace

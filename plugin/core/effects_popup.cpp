@@ -326,6 +326,8 @@ void EffectsPopup::on_death() noexcept
 {
     // The host shuts down whatever happens here: a failure is shown, never thrown back.
     try {
+        // The pending entry points into the palette's catalogue, which goes now.
+        pending_ = nullptr;
         if (palette_) {
             palette_->save_user_effect_lists();
             palette_.reset();

@@ -6,8 +6,8 @@
 //
 // Conventions of every function: the return value is an AE_Err (AE_Err_NONE on success); out
 // arguments are written only on success; names come back zero-terminated in a caller's buffer
-// of AEGP_MAX_NAME_SIZE bytes (UTF-8, except effect names and categories, which are in the
-// system's ANSI code page); handles stay owned by the host unless a Dispose/Checkin function is
+// of AEGP_MAX_NAME_SIZE bytes, in the system's ANSI code page (effect names and categories,
+// project, item and layer names alike); handles stay owned by the host unless a Dispose/Checkin function is
 // named for them.
 
 #include "plugin/host/ae_general.h"

@@ -418,13 +418,12 @@ void EffectsPopupWindow::set_state_observer(std::function<void(const palette_sta
     reported_once_ = false;
 }
 
-palette_state EffectsPopupWindow::state() const
+palette_state EffectsPopupWindow::state()
 {
-    auto& self = const_cast<EffectsPopupWindow&>(*this);
     palette_state s;
-    s.shown = self.native().is_shown();
+    s.shown = native().is_shown();
     s.compact = !layer_selected_;
-    s.frame = self.native().get_frame_rect();
+    s.frame = native().get_frame_rect();
     s.search = search_box.get_text();
     s.shortcuts_bar = shortcuts_bar.is_visible(false);
     s.search_focused = focused_widget() == &search_box.inside;

@@ -85,7 +85,7 @@ public:
 
     // Called after every change of what the palette shows (one call per distinct state).
     void set_state_observer(std::function<void(const palette_state&)> observer);
-    palette_state state() const;
+    palette_state state();
 
     // -- for the core and tests
     bool is_shown() { return native().is_shown(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/aesim/host_services.h"
+#include "tools/aesim/text.h"
 
 namespace aesim {
 
@@ -86,8 +87,11 @@ std::optional<std::size_t> item_named(const host_config& c, const std::string& n
     return std::nullopt;
 }
 
-void copy_name(const std::string& text, AE_char* out)
+// A name buffer in the system code page, as every name the host hands out in a char buffer.
+void copy_name(const std::string& utf8, AE_char* out)
 {
+    bool lossy = false;
+    const std::string text = to_system_code_page(utf8, lossy);
     const std::size_t n = text.size() < AEGP_MAX_NAME_SIZE - 1 ? text.size() : AEGP_MAX_NAME_SIZE - 1;
     std::memcpy(out, text.data(), n);
     out[n] = 0;

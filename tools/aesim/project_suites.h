@@ -2,7 +2,7 @@
 // The suite functions over the project's items: the active item and layer, layer and item
 // names, types, sources and compositions (project_suites.cpp). Handles are small tokens the
 // host decodes and checks, never addresses: a plug-in that hands back a stale or foreign
-// handle gets an error, not a crash.
+// handle gets an error, not a crash. Names come in the system code page, as the project's.
 
 #include "plugin/host/ae_suites.h"
 

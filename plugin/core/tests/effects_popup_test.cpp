@@ -72,7 +72,8 @@ aesim::host_config context_project()
           {"Shape 1", "", AEGP_ObjectType_VECTOR},
           {"Camera 1", "", AEGP_ObjectType_CAMERA},
           {"Light 1", "", AEGP_ObjectType_LIGHT},
-          {"", "", AEGP_ObjectType_AV}}},
+          {"", "", AEGP_ObjectType_AV},
+          {"Générique", "", AEGP_ObjectType_TEXT}}},
         {"", {}},
     };
     return c;
@@ -94,6 +95,7 @@ TEST(ContextQueries, NamesOfTheLayerCompositionAndProject)
         {"a camera is no layer for effects: the active composition remains", 0, 3, "", "Main Comp"},
         {"nor is a light", 0, 4, "", "Main Comp"},
         {"a layer with neither name nor source", 0, 5, "Unknown", "Main Comp"},
+        {"a name in the host's code page comes out as UTF-8", 0, 6, "Générique", "Main Comp"},
         {"a composition without a name", 1, -1, "", "Unknown"},
         {"footage is no composition", 2, -1, "", ""},
         {"nothing active", -1, -1, "", ""},
