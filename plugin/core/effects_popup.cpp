@@ -187,9 +187,9 @@ void EffectsPopup::first_time_setup()
 void EffectsPopup::bind_palette_events()
 {
     kdsdk::ui::event_manager& events = *kdsdk::ui::event_manager::instance();
-    events.add_event(palette_.get(), this, kdsdk::ui::clicked,
+    events.add_event(palette_.get(), this, kdsdk::ui::event_type::clicked,
                      [this](const kdsdk::ui::event_info& e) { on_apply_request(e); });
-    events.add_event(palette_.get(), this, kdsdk::ui::capture_request,
+    events.add_event(palette_.get(), this, kdsdk::ui::event_type::capture_request,
                      [this](const kdsdk::ui::event_info& e) { on_capture(e); });
 }
 

@@ -52,13 +52,13 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     create(parent, "Effects Popup", window_rect_, palette_window_flags);
     color_schemes_ = build_color_schemes();
 
-    events().add_event(this, this, ui::focus_gained, [this](const ui::event_info&) { place_at_cursor(); });
-    events().add_event(this, this, ui::focus_lost, [this](const ui::event_info&) { hide(); });
+    events().add_event(this, this, ui::event_type::focus_gained, [this](const ui::event_info&) { place_at_cursor(); });
+    events().add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { hide(); });
     // The palette's own keys and characters come with choosing entries; a key may already
     // have moved the focus (Escape in the search box), which the state shows.
-    events().add_event(this, this, ui::key_down, [this](const ui::event_info&) { report_state(); });
-    events().add_event(&root(), this, ui::draw, [this](const ui::event_info&) { paint(); });
-    events().add_event(&root(), this, ui::timer, [this](const ui::event_info& e) { on_timer(e.parameter); });
+    events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info&) { report_state(); });
+    events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
+    events().add_event(&root(), this, ui::event_type::timer, [this](const ui::event_info& e) { on_timer(e.parameter); });
 
     const int w = window_rect_.w;
     struct toolbar_entry {
@@ -97,7 +97,7 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     search_box.create(root(), {51, 8, w - 281, 30});
     search_box.theme().set_style("input_font_name", "Arial");
     search_box.theme().set_style("input_font_size", 20.0f);
-    events().add_event(&search_box, this, ui::value_changed, [this](const ui::event_info&) {
+    events().add_event(&search_box, this, ui::event_type::value_changed, [this](const ui::event_info&) {
         update_results();
         // The search relays the window out once its rows stand.
         relayout();
@@ -105,7 +105,7 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     });
     // The escape character typed into the box; the Escape key itself only empties the search
     // and moves the focus to the root, so the character that follows never reaches the box.
-    events().add_event(&search_box, this, ui::cancelled, [this](const ui::event_info&) { hide(); });
+    events().add_event(&search_box, this, ui::event_type::cancelled, [this](const ui::event_info&) { hide(); });
 
     list_view.set_name("list_view");
     list_view.create(root(), {1, header_height, w - 20, 68 - header_height - 1});

@@ -77,7 +77,7 @@ protected:
     {
         const int result = palette().run_command("Demo", comp, layer, quorix::palette_show);
         if (palette().is_shown())
-            host.post_event(palette(), ui::focus_gained);
+            host.post_event(palette(), ui::event_type::focus_gained);
         host.dispatch_all();
         return result;
     }
@@ -320,7 +320,7 @@ TEST_F(PaletteWindow, FocusLossHides)
     EffectsPopupWindow& p = palette();
     open();
     ASSERT_TRUE(p.is_shown());
-    host.post_event(p, ui::focus_lost);
+    host.post_event(p, ui::event_type::focus_lost);
     host.dispatch_all();
     EXPECT_FALSE(p.is_shown());
     // Shown again by the next request.
