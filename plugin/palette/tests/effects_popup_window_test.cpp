@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,12 @@ struct placement_case {
     kdsdk::_vec2<int> cursor;
     kdsdk::_vec2<int> top_left;
 };
+
+// Named by the case in test names.
+void PrintTo(const placement_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PalettePlacement : public PaletteWindow, public ::testing::WithParamInterface<placement_case> {};
 

@@ -178,5 +178,52 @@ TEST_F(PaletteOnWin32, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
     EXPECT_FALSE(palette->is_shown());
 }
 
+// At 144 DPI, which is a setting of the whole Wine prefix: run_dpi144.sh runs these in a copy of
+// the test prefix (the CTest test quorix_palette_window_win32_dpi144); anywhere else they skip.
+class Dpi144 : public platform_test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QX_DPI144"))
+            GTEST_SKIP() << "needs the 144-DPI prefix of run_dpi144.sh";
+        SetProcessDPIAware();
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
+        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        parent.attach_system_window(main_);
+        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+    }
+    void TearDown() override
+    {
+        palette.reset();
+        if (main_)
+            DestroyWindow(main_);
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
+    }
+
+    qx_test::scratch_folder dir;
+    quorix::EffectsSettings settings;
+    HWND main_ = nullptr;
+    window parent;
+    std::unique_ptr<EffectsPopupWindow> palette;
+};
+
+TEST_F(Dpi144, FullWidthIsTheRoundedPixelWidthAtTheCursor)
+{
+    SetCursorPos(900, 600);
+    palette->run_command("Project", "Comp", "Solid", quorix::palette_show);
+    pump(300);
+    RECT wr{};
+    GetWindowRect(static_cast<win32_window&>(palette->native()).hwnd(), &wr);
+    // 397 x 1.5 = 595.5 and 45 x 1.5 = 67.5, rounded as MulDiv rounds; the popup has no frame.
+    EXPECT_EQ(wr.right - wr.left, 596);
+    EXPECT_EQ(wr.bottom - wr.top, 68);
+    // The cursor in units is (600, 400): the window goes to (402, 355), (603, 532.5) in pixels.
+    EXPECT_EQ(wr.left, 603);
+    EXPECT_EQ(wr.top, 533);
+}
+
 }  // namespace
 }  // namespace kdsdk::ui::win32::testing
