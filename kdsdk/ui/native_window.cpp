@@ -11,8 +11,8 @@ namespace kdsdk::ui {
 void native_window::close(bool forced) {
     if (!forced && owner_) {
         event_manager& events = *event_manager::instance();
-        events.fire_event(owner_, ui::close, event_state_done, default_agent, 0);
-        if (events.has_event(owner_, ui::close)) return;
+        events.fire_event(owner_, event_type::close, event_state_done, default_agent, 0);
+        if (events.has_event(owner_, event_type::close)) return;
     }
     modal_ = false;
     release_owner();
@@ -62,7 +62,7 @@ void native_window::process_timer_event(std::uint32_t native_id) {
     if (it == timers_.end()) return;
     // Taken before the handlers run: they may stop the timer or destroy the widget.
     const timer_entry entry = it->second;
-    event_manager::instance()->fire_event(entry.target, timer, event_state_done, default_agent, entry.id);
+    event_manager::instance()->fire_event(entry.target, event_type::timer, event_state_done, default_agent, entry.id);
     if (entry.one_shot) {
         auto again = timers_.find(native_id);
         if (again != timers_.end() && again->second.target == entry.target && again->second.id == entry.id) {
@@ -74,7 +74,7 @@ void native_window::process_timer_event(std::uint32_t native_id) {
 
 void native_window::deliver_double_click(std::uint64_t button) {
     if (!owner_) return;
-    owner_->process_event(owner_->has_event_at_mouse(mouse_double_click) ? mouse_double_click : mouse_down, button);
+    owner_->process_event(owner_->has_event_at_mouse(event_type::mouse_double_click) ? event_type::mouse_double_click : event_type::mouse_down, button);
 }
 
 }  // namespace kdsdk::ui

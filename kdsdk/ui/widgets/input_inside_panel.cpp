@@ -151,7 +151,7 @@ input_inside_panel::input_inside_panel() : context_menu_(popup_menu::create()) {
     context_menu_->add_item(menu_delete, -1, "Delete");
     context_menu_->add_separator(menu_separator);
     context_menu_->add_item(menu_select_all, -1, "Select All");
-    event_manager::instance()->add_event(this, this, ui::created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 input_inside_panel::~input_inside_panel() = default;
@@ -162,25 +162,25 @@ void input_inside_panel::on_create() {
     if (wired_) return;
     wired_ = true;
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, ui::parent_resized, [this](const event_info& e) { on_parent_resized(e.parameter); });
-    ev.add_event(this, this, ui::key_down, [this](const event_info& e) { on_key_down(e.parameter); });
-    ev.add_event(this, this, ui::char_input,
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::parent_resized, [this](const event_info& e) { on_parent_resized(e.parameter); });
+    ev.add_event(this, this, event_type::key_down, [this](const event_info& e) { on_key_down(e.parameter); });
+    ev.add_event(this, this, event_type::char_input,
                  [this](const event_info& e) { on_char(static_cast<char16_t>(e.parameter & 0xFFFF)); });
-    ev.add_event(this, this, ui::mouse_enter, [](const event_info&) { mouse::set_cursor(cursor_ibeam); });
-    ev.add_event(this, this, ui::mouse_leave, [](const event_info&) { mouse::set_cursor(cursor_arrow); });
-    ev.add_event(this, this, ui::mouse_down, [this](const event_info& e) { on_mouse_down(e.parameter); });
-    ev.add_event(this, this, ui::mouse_move, [this](const event_info&) { on_mouse_move(); });
-    ev.add_event(this, this, ui::mouse_up, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::mouse_enter, [](const event_info&) { mouse::set_cursor(cursor_ibeam); });
+    ev.add_event(this, this, event_type::mouse_leave, [](const event_info&) { mouse::set_cursor(cursor_arrow); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { on_mouse_down(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { on_mouse_move(); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) {
         if (e.parameter == 0) on_mouse_up();
     });
-    ev.add_event(this, this, ui::mouse_double_click, [this](const event_info&) {
+    ev.add_event(this, this, event_type::mouse_double_click, [this](const event_info&) {
         if (focused_) select_all();
     });
-    ev.add_event(this, this, ui::focus_gained, [this](const event_info&) { on_focus_gained(); });
-    ev.add_event(this, this, ui::focus_lost, [this](const event_info&) { on_focus_lost(); });
-    ev.add_event(this, this, ui::timer, [this](const event_info&) { on_timer(); });
-    ev.add_event(this, this, ui::ime_composition, [this](const event_info& e) { on_composition(e.parameter); });
+    ev.add_event(this, this, event_type::focus_gained, [this](const event_info&) { on_focus_gained(); });
+    ev.add_event(this, this, event_type::focus_lost, [this](const event_info&) { on_focus_lost(); });
+    ev.add_event(this, this, event_type::timer, [this](const event_info&) { on_timer(); });
+    ev.add_event(this, this, event_type::ime_composition, [this](const event_info& e) { on_composition(e.parameter); });
 }
 
 // ---------------------------------------------------------------- helpers
@@ -351,7 +351,7 @@ void input_inside_panel::insert_text(std::u16string text, bool composing, bool n
     scroll_to_caret();
     update_width();
     push_undo();
-    if (notify) fire_on_box(value_changed, agent);
+    if (notify) fire_on_box(event_type::value_changed, agent);
 }
 
 void input_inside_panel::erase_text(std::size_t index, std::size_t count, bool notify) {
@@ -362,7 +362,7 @@ void input_inside_panel::erase_text(std::size_t index, std::size_t count, bool n
     scroll_to_caret();
     update_width();
     push_undo();
-    if (notify) fire_on_box(value_changed, 0);
+    if (notify) fire_on_box(event_type::value_changed, 0);
 }
 
 void input_inside_panel::delete_selection(bool notify) {
@@ -401,7 +401,7 @@ void input_inside_panel::after_history_step(const std::u16string& text) {
     selection_ = 0;
     scroll_to_caret();
     update_width();
-    fire_on_box(value_changed, 0);
+    fire_on_box(event_type::value_changed, 0);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -536,11 +536,11 @@ void input_inside_panel::on_key_down(std::uint64_t key) {
 
 void input_inside_panel::on_char(char16_t unit) {
     if (unit == 13) {
-        fire_on_box(clicked, 0);
+        fire_on_box(event_type::clicked, 0);
         return;
     }
     if (unit == 27) {
-        fire_on_box(cancelled, 0);
+        fire_on_box(event_type::cancelled, 0);
         return;
     }
     if (ctrl_down()) return;
@@ -565,7 +565,7 @@ void input_inside_panel::on_char(char16_t unit) {
         delete_selection(true);
         insert_text(std::move(text), false, true, 0);
     }
-    fire_on_box(char_input, 0);
+    fire_on_box(event_type::char_input, 0);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -660,7 +660,7 @@ void input_inside_panel::on_focus_gained() {
             n.set_candidate_pos();
         }
     }
-    fire_on_box(focus_gained, 1);
+    fire_on_box(event_type::focus_gained, 1);
 }
 
 void input_inside_panel::on_focus_lost() {
@@ -674,8 +674,8 @@ void input_inside_panel::on_focus_lost() {
     pending_high_ = 0;
     caret_phase_ = selection_shown_ = focused_ = false;
     update();
-    if (commit_on_blur) fire_on_box(clicked, 1);
-    fire_on_box(focus_lost, 1);
+    if (commit_on_blur) fire_on_box(event_type::clicked, 1);
+    fire_on_box(event_type::focus_lost, 1);
 }
 
 void input_inside_panel::on_timer() {

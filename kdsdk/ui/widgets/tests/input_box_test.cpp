@@ -31,10 +31,10 @@ protected:
         });
         box.set_name("Search");
         box.create(win->root(), {10, 10, 200, 26});
-        events.watch(&box, "box", {value_changed, clicked, cancelled, char_input, focus_gained, focus_lost});
-        event_manager::instance()->add_event(&box, &events, value_changed,
+        events.watch(&box, "box", {event_type::value_changed, event_type::clicked, event_type::cancelled, event_type::char_input, event_type::focus_gained, event_type::focus_lost});
+        event_manager::instance()->add_event(&box, &events, event_type::value_changed,
                                              [this](const event_info& e) { agents.push_back(e.agent); });
-        event_manager::instance()->add_event(&box, &events, clicked,
+        event_manager::instance()->add_event(&box, &events, event_type::clicked,
                                              [this](const event_info& e) { click_agents.push_back(e.agent); });
     }
 

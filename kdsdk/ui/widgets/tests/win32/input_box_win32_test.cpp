@@ -251,7 +251,7 @@ TEST(InputBoxWin32Ime, CompositionMessagesAreShownInlineAndCommitted) {
     box.create(win.root(), {20, 20, 200, 26});
     box.inside.set_text("ab");
     int changes = 0;
-    event_manager::instance()->add_event(&box, &box, value_changed, [&](const event_info&) { ++changes; });
+    event_manager::instance()->add_event(&box, &box, event_type::value_changed, [&](const event_info&) { ++changes; });
     win.show(true);
     box.focus();
     pump();
