@@ -8,6 +8,22 @@
 
 namespace kdsdk::ui {
 
+namespace {
+
+// The product over the divisor, rounded half away from zero.
+int mul_div(int v, int num, int den) {
+    if (den == 0) return v;
+    const long long p = static_cast<long long>(v) * num;
+    const long long half = den / 2;
+    return static_cast<int>(p >= 0 ? (p + half) / den : (p - half) / den);
+}
+
+}  // namespace
+
+_vec2<int> native_window::to_device(_vec2<int> units) const {
+    return {mul_div(units.x, dpi_x_, 96), mul_div(units.y, dpi_y_, 96)};
+}
+
 void native_window::close(bool forced) {
     if (!forced && owner_) {
         event_manager& events = *event_manager::instance();

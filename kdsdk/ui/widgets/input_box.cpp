@@ -7,7 +7,7 @@
 
 namespace kdsdk::ui {
 
-input_box::input_box() {
+input_box::input_box() : inside(*this) {
     // The box's own colour wins over the default table; the editor inverts it for its caret.
     set_background({0.1f, 0.1f, 0.1f, 1.0f});
     set_tab_stop(true);
