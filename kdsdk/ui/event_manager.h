@@ -1,7 +1,8 @@
 #pragma once
 // Behaviour in the toolkit is wired through one process-wide event manager rather than virtual
 // functions: any code registers a handler for one event type of one source object on behalf
-// of a listener, and the source raises the event with fire_event. UI thread only.
+// of a listener, and the source raises the event with fire_event. UI thread only: the firings
+// in progress, and what they leave to release, are kept per thread.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace kdsdk::ui {
 
-enum event_type : std::int32_t {
+enum class event_type : std::int32_t {
     mouse_up = 1,
     mouse_down = 2,
     mouse_double_click = 3,
@@ -56,7 +57,7 @@ class event_object;
 
 struct event_info {
     event_object* source = nullptr;
-    event_type type = mouse_up;
+    event_type type = event_type::mouse_up;
     event_state state = event_state_done;
     event_agent agent = default_agent;
     std::uint64_t parameter = 0;
@@ -65,7 +66,8 @@ struct event_info {
 using event_handler = std::function<void(const event_info&)>;
 
 // The base of every event source. Its destructor takes with it every registration the object
-// made as a listener and every handler registered on it as a source.
+// made as a listener and every handler registered on it as a source, and ends the firings in
+// progress whose source it is.
 class event_object {
 public:
     event_object() = default;
@@ -85,10 +87,13 @@ public:
     // Every registration made on behalf of the object, then every handler registered on it.
     void remove_events(event_object* object);
 
-    // Calls the handlers of (source, type) in registration order from a copy of the list, so
-    // handlers may add, remove and fire freely. Handlers removed by remove_event during the
-    // firing still run; handlers whose listener is destroyed meanwhile do not. True whenever a
-    // list exists for (source, type), even an empty one: "somebody listens here".
+    // Calls the handlers of (source, type) in registration order, so that handlers may add,
+    // remove and fire freely: handlers added during the firing are first called by the next
+    // one; handlers removed by remove_event during the firing still run; handlers whose
+    // listener is destroyed meanwhile do not, and once the source is destroyed no further
+    // handler runs. True whenever a list exists for (source, type), even an empty one:
+    // "somebody listens here". Allocates nothing: handlers removed while any firing is in
+    // progress on the thread are released when the outermost one returns.
     bool fire_event(event_object* source, event_type type, event_state state, event_agent agent,
                     std::uint64_t parameter) const;
     bool fire_event(event_object* source, event_type type, std::uint64_t parameter = 0) const {
@@ -101,28 +106,45 @@ public:
     // Whether a handler list exists for (source, type), as fire_event would report it.
     bool has_event(const event_object* source, event_type type) const;
 
+    // Whether a firing is in progress on the calling thread.
+    static bool firing();
+    // Destroys the object now, or, while a firing is in progress on this thread, when the
+    // outermost firing of the thread returns: a handler may so end the life of the object
+    // whose handler it is, or of any object whose member handlers are still running.
+    void dispose(std::unique_ptr<event_object> object);
+
 private:
     struct node {
         std::uint32_t id;
         void* listener;
         event_handler handler;
+        // When remove_event took it out while a firing was in progress (0: registered).
+        std::uint64_t removed_at = 0;
+        // Its listener or source is destroyed: no firing may call it any more.
+        bool silenced = false;
     };
+    // Nodes stay where they are while their handler runs, whatever the list does meanwhile.
+    using handler_list = std::vector<std::unique_ptr<node>>;
     struct registration {
         event_object* source;
         event_type type;
     };
-    struct firing;
+    struct firing_record;
+    struct thread_state;
 
     event_manager() = default;
 
-    void remove_node(std::uint32_t id, const registration& where);
+    static thread_state& this_thread();
+    void take_out(std::uint32_t id, const registration& where, bool silence);
+    void end_firing(const firing_record& f) const;
+    void release_pending() const;
 
-    std::unordered_map<const event_object*, std::unordered_map<std::int32_t, std::vector<node>>> handlers_;
+    std::unordered_map<const event_object*, std::unordered_map<std::int32_t, handler_list>> handlers_;
     std::unordered_map<std::uint32_t, registration> registrations_;
     std::unordered_map<const void*, std::vector<std::uint32_t>> by_listener_;
     std::uint32_t current_id_ = 0;
-    // Firings in progress (innermost last), so a destroyed listener can be skipped by them.
-    mutable std::vector<firing*> active_;
+    // Orders firings and removals: a firing runs the handlers removed after it started.
+    mutable std::uint64_t clock_ = 0;
 };
 
 // The shortest form nearly every caller uses.

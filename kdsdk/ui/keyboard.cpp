@@ -3,25 +3,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "kdsdk/ui/keys.h"
 #include "kdsdk/ui/native_platform.h"
 
 namespace kdsdk::ui::keyboard {
 
 namespace {
-
-// Windows virtual-key codes of the keys the pseudo keys name.
-enum : int {
-    vk_tab = 0x09,
-    vk_space = 0x20,
-    vk_lwin = 0x5B,
-    vk_rwin = 0x5C,
-    vk_lshift = 0xA0,
-    vk_rshift = 0xA1,
-    vk_lcontrol = 0xA2,
-    vk_rcontrol = 0xA3,
-    vk_lmenu = 0xA4,
-    vk_rmenu = 0xA5,
-};
 
 key_source& installed_source() {
     static key_source source;
@@ -48,20 +35,20 @@ void set_key_source(key_source source) { installed_source() = std::move(source);
 bool is_key_down(key k) {
     switch (k) {
         // The system reports AltGr as left Ctrl with right Alt: that is never Ctrl.
-        case any_ctrl: return (down(vk_lcontrol) || down(vk_rcontrol)) && !down(vk_rmenu);
-        case left_ctrl: return down(vk_lcontrol);
-        case right_ctrl: return down(vk_rcontrol);
-        case any_shift: return down(vk_lshift) || down(vk_rshift);
-        case left_shift: return down(vk_lshift);
-        case right_shift: return down(vk_rshift);
-        case any_alt: return down(vk_lmenu) || down(vk_rmenu);
-        case left_alt: return down(vk_lmenu);
-        case right_alt: return down(vk_rmenu);
-        case any_win: return down(vk_lwin) || down(vk_rwin);
-        case left_win: return down(vk_lwin);
-        case right_win: return down(vk_rwin);
-        case space: return down(vk_space);
-        case tab: return down(vk_tab);
+        case any_ctrl: return (down(keys::left_ctrl) || down(keys::right_ctrl)) && !down(keys::right_alt);
+        case left_ctrl: return down(keys::left_ctrl);
+        case right_ctrl: return down(keys::right_ctrl);
+        case any_shift: return down(keys::left_shift) || down(keys::right_shift);
+        case left_shift: return down(keys::left_shift);
+        case right_shift: return down(keys::right_shift);
+        case any_alt: return down(keys::left_alt) || down(keys::right_alt);
+        case left_alt: return down(keys::left_alt);
+        case right_alt: return down(keys::right_alt);
+        case any_win: return down(keys::left_win) || down(keys::right_win);
+        case left_win: return down(keys::left_win);
+        case right_win: return down(keys::right_win);
+        case space: return down(keys::space);
+        case tab: return down(keys::tab);
         default: return down(k);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace kdsdk::ui::keyboard {
 
-// 0..255: Windows virtual-key codes. Negative values are pseudo keys.
+// 0..255: Windows virtual-key codes (kdsdk/ui/keys.h). Negative values are pseudo keys.
 using key = std::int32_t;
 
 inline constexpr key any_ctrl = -100;  // either Ctrl, but never AltGr (right Alt)

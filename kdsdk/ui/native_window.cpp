@@ -36,11 +36,15 @@ void native_window::attach_system_window(void*) {
     throw kd_exception("this platform cannot stand for a window of another program part");
 }
 
+_vec2<int> native_window::to_device(_vec2<int> units) const {
+    return {mul_div(units.x, dpi_x_, 96), mul_div(units.y, dpi_y_, 96)};
+}
+
 void native_window::close(bool forced) {
     if (!forced && owner_) {
         event_manager& events = *event_manager::instance();
-        events.fire_event(owner_, ui::close, event_state_done, default_agent, 0);
-        if (events.has_event(owner_, ui::close)) return;
+        events.fire_event(owner_, event_type::close, event_state_done, default_agent, 0);
+        if (events.has_event(owner_, event_type::close)) return;
     }
     modal_ = false;
     release_owner();
@@ -90,7 +94,7 @@ void native_window::process_timer_event(std::uint32_t native_id) {
     if (it == timers_.end()) return;
     // Taken before the handlers run: they may stop the timer or destroy the widget.
     const timer_entry entry = it->second;
-    event_manager::instance()->fire_event(entry.target, timer, event_state_done, default_agent, entry.id);
+    event_manager::instance()->fire_event(entry.target, event_type::timer, event_state_done, default_agent, entry.id);
     if (entry.one_shot) {
         auto again = timers_.find(native_id);
         if (again != timers_.end() && again->second.target == entry.target && again->second.id == entry.id) {
@@ -102,7 +106,7 @@ void native_window::process_timer_event(std::uint32_t native_id) {
 
 void native_window::deliver_double_click(std::uint64_t button) {
     if (!owner_) return;
-    owner_->process_event(owner_->has_event_at_mouse(mouse_double_click) ? mouse_double_click : mouse_down, button);
+    owner_->process_event(owner_->has_event_at_mouse(event_type::mouse_double_click) ? event_type::mouse_double_click : event_type::mouse_down, button);
 }
 
 }  // namespace kdsdk::ui

@@ -116,6 +116,8 @@ public:
     window* owner() const { return owner_; }
     int dpi_x() const { return dpi_x_; }
     int dpi_y() const { return dpi_y_; }
+    // 96-DPI units to this window's device pixels, rounded as the system's MulDiv rounds.
+    _vec2<int> to_device(_vec2<int> units) const;
 
     // Kept for a window's own maximize and restore commands; set_rect clears it.
     bool maximized = false;

@@ -26,7 +26,7 @@ void theme::store(std::string_view key, style_value value) {
     if (it == styles_.end()) it = styles_.emplace(std::string(key), style_value{}).first;
     it->second = std::move(value);
     if (owner_) {
-        event_manager::instance()->fire_event(owner_, theme_changed,
+        event_manager::instance()->fire_event(owner_, event_type::theme_changed,
                                               reinterpret_cast<std::uintptr_t>(it->first.c_str()));
     }
 }
@@ -41,7 +41,7 @@ void theme::link(std::string_view key, std::string_view target) {
         it->second = std::string(target);
     }
     if (owner_ && changed) {
-        event_manager::instance()->fire_event(owner_, theme_changed,
+        event_manager::instance()->fire_event(owner_, event_type::theme_changed,
                                               reinterpret_cast<std::uintptr_t>(it->first.c_str()));
     }
 }

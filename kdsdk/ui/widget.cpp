@@ -25,7 +25,28 @@ widget::~widget() {
     }
     if (parent_) parent_->remove_child(this);
     for (widget* child : children_) child->parent_ = nullptr;
-    events().fire_event(this, destroyed);
+    events().fire_event(this, event_type::destroyed);
+}
+
+void widget::dispose(std::unique_ptr<widget> w) {
+    if (!w) return;
+    if (event_manager::firing()) {
+        if (w->parent_) w->parent_->remove_child(w.get());
+        w->show(false);
+        if (window* win = w->window_) {
+            // Neither the widget nor anything inside it may take input until it is freed.
+            auto inside = [&](const widget* x) {
+                for (; x; x = x->parent_) {
+                    if (x == w.get()) return true;
+                }
+                return false;
+            };
+            if (inside(win->focused_)) win->focused_ = nullptr;
+            if (inside(win->hovered_)) win->hovered_ = nullptr;
+            if (widget* captured = mouse::get_captured_widget(); inside(captured)) mouse::release_widget(*captured);
+        }
+    }
+    events().dispose(std::move(w));
 }
 
 void widget::create(widget& parent, const ivec4& rect) {
@@ -36,27 +57,27 @@ void widget::create(widget& parent, const ivec4& rect) {
     show(true);
     if (window_) window_->widgets_.push_back(this);
     created_ = true;
-    events().fire_event(this, created);
+    events().fire_event(this, event_type::created);
     parent.add_child(this);
 }
 
 void widget::add_child(widget* child) {
     child->parent_ = this;
-    events().fire_event(child, parent_changed, ptr_param(this));
+    events().fire_event(child, event_type::parent_changed, ptr_param(this));
     child->set_parent_enable(enabled_);
     child->set_parent_visibility(visible_);
     children_.push_back(child);
-    events().fire_event(this, child_added, ptr_param(child));
+    events().fire_event(this, event_type::child_added, ptr_param(child));
 }
 
 void widget::detach_child(widget* child) {
     child->parent_ = nullptr;
-    events().fire_event(child, parent_changed, 0);
+    events().fire_event(child, event_type::parent_changed, 0);
     child->parent_enabled_ = true;
     for (widget* c : child->children_) c->set_parent_enable(child->enabled_);
     child->parent_visible_ = true;
     for (widget* c : child->children_) c->set_parent_visibility(child->visible_);
-    events().fire_event(this, child_removed, ptr_param(child));
+    events().fire_event(this, event_type::child_removed, ptr_param(child));
 }
 
 void widget::remove_child(widget* child) {
@@ -99,7 +120,7 @@ void widget::enable(bool b) {
         c->parent_enabled_ = b;
         for (widget* cc : c->children_) cc->set_parent_enable(b && c->enabled_);
     }
-    events().fire_event(this, b ? enabled : disabled);
+    events().fire_event(this, b ? event_type::enabled : event_type::disabled);
     if (created_ && rect_.w > 0 && rect_.h > 0) invalidate(rect_);
 }
 
@@ -110,7 +131,7 @@ void widget::show(bool b) {
         c->parent_visible_ = b;
         for (widget* cc : c->children_) cc->set_parent_visibility(b && c->visible_);
     }
-    events().fire_event(this, b ? shown : hidden);
+    events().fire_event(this, b ? event_type::shown : event_type::hidden);
     if (created_ && rect_.w > 0 && rect_.h > 0) invalidate(rect_);
 }
 
@@ -126,18 +147,18 @@ void widget::set_rect(const ivec4& r) {
     if (!created_) return;
     if (old.w != r.w || old.h != r.h) {
         const std::uint64_t old_size = pack_point({old.w, old.h});
-        events().fire_event(this, resized, old_size);
+        events().fire_event(this, event_type::resized, old_size);
         const std::vector<widget*> kids = children_;
         for (widget* c : kids) {
-            events().fire_event(c, parent_resized, old_size);
+            events().fire_event(c, event_type::parent_resized, old_size);
             c->update_anchor({rect_.w, rect_.h});
         }
     }
     if (old.x != r.x || old.y != r.y) {
         const std::uint64_t old_pos = pack_point({old.x, old.y});
-        events().fire_event(this, moved, old_pos);
+        events().fire_event(this, event_type::moved, old_pos);
         const std::vector<widget*> kids = children_;
-        for (widget* c : kids) events().fire_event(c, parent_moved, old_pos);
+        for (widget* c : kids) events().fire_event(c, event_type::parent_moved, old_pos);
     }
     if (!(old == r) && old.w > 0 && old.h > 0) invalidate(old);
     if (rect_.w > 0 && rect_.h > 0) invalidate(rect_);

@@ -3,9 +3,14 @@
 // visible flags that reach down to the children, and anchors to the parent's sides. It draws
 // nothing itself; behaviour is registered as event handlers. The tree does not own its
 // nodes: a parent never deletes its children, and a widget's destructor only detaches it.
+//
+// A widget is never deleted while a handler may still be running on it (its own, or one of
+// a parent or window that is firing on the way to it): whoever owns it hands it to
+// widget::dispose instead, which frees it once every firing of the thread has returned.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +33,11 @@ public:
 
     widget();
     ~widget() override;
+
+    // Ends the widget's life. While a firing is in progress on this thread it is at once taken
+    // out of its parent, hidden, and no longer focused, hovered or holding the capture, and is
+    // freed when the outermost firing of the thread returns; otherwise it is freed now.
+    static void dispose(std::unique_ptr<widget> w);
 
     virtual void add_child(widget* child);
     virtual void remove_child(widget* child);

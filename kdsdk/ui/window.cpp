@@ -27,7 +27,7 @@ constexpr std::uint64_t tab_character = 9;
 window::window() : native_(platform().make_window()) { mouse::set_cursor(cursor_arrow); }
 
 window::~window() {
-    events().fire_event(this, destroyed);
+    events().fire_event(this, event_type::destroyed);
     events().remove_events(this);
     // Widgets that outlive their window must not reach back into it, and one of them holding
     // the capture would be released by nobody: the next mouse event would find it dangling.
@@ -45,7 +45,7 @@ void window::create(std::string_view title, const ivec4& rect, std::uint16_t fla
     focused_ = &root_;
     drawer_ = std::make_unique<ui::drawer>(platform().make_drawer(*native_));
     ime_ = std::make_unique<ui::ime>(platform().make_ime(*native_));
-    events().fire_event(this, created);
+    events().fire_event(this, event_type::created);
 }
 
 void window::create(window& owner, std::string_view title, const ivec4& rect, std::uint16_t flags) {
@@ -62,20 +62,20 @@ void window::create_root(const ivec4& rect) {
     root_.show(true);
     widgets_.push_back(&root_);
     root_.created_ = true;
-    events().fire_event(&root_, created);
+    events().fire_event(&root_, event_type::created);
 }
 
 void window::show(bool b) {
     const bool was = native_->is_shown();
     native_->show(b);
-    if (b != was) events().fire_event(this, b ? shown : hidden);
+    if (b != was) events().fire_event(this, b ? event_type::shown : event_type::hidden);
 }
 
 void window::show_no_focus() { native_->show_no_focus(); }
 
 int window::show_modal(bool) {
     modal_result_ = 0;
-    events().fire_event(this, shown);
+    events().fire_event(this, event_type::shown);
     native_->begin_modal();
     // The flag is looked at before a message is taken, so none is taken and then dropped.
     while (native_->is_modal()) {
@@ -86,21 +86,21 @@ int window::show_modal(bool) {
             break;
         }
     }
-    events().fire_event(this, hidden);
+    events().fire_event(this, event_type::hidden);
     return modal_result_;
 }
 
 void window::end_modal(int code) {
     modal_result_ = code;
-    events().fire_event(this, hidden);
+    events().fire_event(this, event_type::hidden);
     native_->end_modal();
 }
 
 void window::set_focus(widget* w, focus_cause cause) {
     if (w == focused_) return;
-    if (focused_) events().fire_event(focused_, focus_lost, static_cast<std::uint64_t>(cause));
+    if (focused_) events().fire_event(focused_, event_type::focus_lost, static_cast<std::uint64_t>(cause));
     focused_ = w;
-    if (w && w->accepts_input()) events().fire_event(w, focus_gained, static_cast<std::uint64_t>(cause));
+    if (w && w->accepts_input()) events().fire_event(w, event_type::focus_gained, static_cast<std::uint64_t>(cause));
 }
 
 widget* window::get_widget_at_pos(_vec2<int> p) {
@@ -135,58 +135,58 @@ bool window::process_event(event_type type, std::uint64_t parameter) {
     auto under_mouse = [this] { return get_widget_at_pos(mouse::get_position(&root_)); };
 
     switch (type) {
-    case mouse_up:
+    case event_type::mouse_up:
         if (swallow_mouse_up_) {
             swallow_mouse_up_ = false;
         } else if (captured && captured->accepts_input()) {
-            events().fire_event(captured, mouse_up, parameter);
+            events().fire_event(captured, event_type::mouse_up, parameter);
         } else {
-            deliver(under_mouse(), mouse_up, parameter);
-            events().fire_event(this, mouse_up, parameter);
+            deliver(under_mouse(), event_type::mouse_up, parameter);
+            events().fire_event(this, event_type::mouse_up, parameter);
         }
         break;
-    case mouse_down:
-    case mouse_double_click: {
+    case event_type::mouse_down:
+    case event_type::mouse_double_click: {
         widget* w = under_mouse();
         if (w && w->accepts_input()) {
             set_focus(w, focus_mouse);
             events().fire_event(w, type, parameter);
         }
         events().fire_event(this, type, parameter);
-        swallow_mouse_up_ = type == mouse_double_click;
+        swallow_mouse_up_ = type == event_type::mouse_double_click;
         break;
     }
-    case mouse_wheel:
+    case event_type::mouse_wheel:
         for (widget* w = under_mouse(); w; w = w->parent_) {
-            if (w->accepts_input() && events().fire_event(w, mouse_wheel, parameter)) break;
+            if (w->accepts_input() && events().fire_event(w, event_type::mouse_wheel, parameter)) break;
         }
         break;
-    case mouse_leave:
-        deliver(hovered_, mouse_leave, parameter);
+    case event_type::mouse_leave:
+        deliver(hovered_, event_type::mouse_leave, parameter);
         break;
-    case mouse_move:
+    case event_type::mouse_move:
         if (captured && captured->accepts_input()) {
-            events().fire_event(captured, mouse_move, parameter);
+            events().fire_event(captured, event_type::mouse_move, parameter);
             break;
         } else {
             widget* w = under_mouse();
             if (w == hovered_) {
-                deliver(w, mouse_move, parameter);
+                deliver(w, event_type::mouse_move, parameter);
             } else {
-                deliver(hovered_, mouse_leave, 0);
-                deliver(w, mouse_enter, 0);
+                deliver(hovered_, event_type::mouse_leave, 0);
+                deliver(w, event_type::mouse_enter, 0);
             }
             hovered_ = w;
-            events().fire_event(this, mouse_move, parameter);
+            events().fire_event(this, event_type::mouse_move, parameter);
         }
         break;
-    case key_down:
-    case key_down_raw:
-    case key_up:
+    case event_type::key_down:
+    case event_type::key_down_raw:
+    case event_type::key_up:
         deliver(focused_, type, parameter);
         events().fire_event(this, type, parameter);
         break;
-    case char_input:
+    case event_type::char_input:
         if (tab_navigation_ && parameter == tab_character) {
             if (keyboard::is_key_down(keyboard::any_shift)) {
                 focus_previous_widget();
@@ -194,26 +194,26 @@ bool window::process_event(event_type type, std::uint64_t parameter) {
                 focus_next_widget();
             }
         } else {
-            deliver(focused_, char_input, parameter);
+            deliver(focused_, event_type::char_input, parameter);
         }
-        events().fire_event(this, char_input, parameter);
+        events().fire_event(this, event_type::char_input, parameter);
         break;
-    case resized: {
+    case event_type::resized: {
         const _vec2<int> size = unpack_point(parameter);
         root_.set_rect({0, 0, size.x, size.y});
-        events().fire_event(this, resized, 0);
+        events().fire_event(this, event_type::resized, 0);
         break;
     }
-    case focus_gained:
-    case focus_lost:
+    case event_type::focus_gained:
+    case event_type::focus_lost:
         deliver(focused_, type, 0);
         events().fire_event(this, type, 0);
         break;
-    case files_dropped:
-        deliver(under_mouse(), files_dropped, parameter);
+    case event_type::files_dropped:
+        deliver(under_mouse(), event_type::files_dropped, parameter);
         break;
-    case ime_composition:
-        deliver(focused_, ime_composition, parameter);
+    case event_type::ime_composition:
+        deliver(focused_, event_type::ime_composition, parameter);
         break;
     default:
         break;
@@ -293,7 +293,7 @@ void window::process_draw(widget* w, const ivec4& u) {
         ui::drawer& d;
         ~end_guard() { d.end_draw(); }
     } close_bracket{*drawer_};
-    events().fire_event(w, draw);
+    events().fire_event(w, event_type::draw);
     const std::vector<widget*> kids = w->children_;
     for (widget* c : kids) {
         if (c->shadow) drawer_->draw_shadow(c->rect_, c->shadow_offset, c->shadow_size);
@@ -315,7 +315,7 @@ void window::set_tooltip(widget* w, const ivec4& region, const std::string& titl
         auto tip = std::make_unique<ui::tooltip>(w);
         tip->create(*this, "", {0, 0, 400, 200}, style_popup | style_topmost);
         ui::tooltip* raw = tip.get();
-        events().add_event(&tip->root(), raw, draw, [raw](const event_info&) { raw->draw(); });
+        events().add_event(&tip->root(), raw, event_type::draw, [raw](const event_info&) { raw->draw(); });
         tooltip_ = std::move(tip);
         native_->start_tooltip_timer();
     }

@@ -78,7 +78,7 @@ void headless_window::set_rect(const ivec4& rect) {
     device_ = {to_device_x(rect.x), to_device_y(rect.y), to_device_x(rect.w), to_device_y(rect.h)};
     if (created_ && owner_ && (old.w != device_.w || old.h != device_.h)) {
         // As the system's size message: device size converted back to 96-DPI units.
-        owner_->process_event(resized, pack_point({mul_div(device_.w, 96, dpi_x_), mul_div(device_.h, 96, dpi_y_)}));
+        owner_->process_event(event_type::resized, pack_point({mul_div(device_.w, 96, dpi_x_), mul_div(device_.h, 96, dpi_y_)}));
     }
 }
 
@@ -425,7 +425,7 @@ void headless_ime::end_composition() {
     if (!composing_) return;
     composing_ = false;
     cursor_ = static_cast<int>(composition_.size());
-    if (window* w = target_.owner()) w->process_event(ime_composition, 2);
+    if (window* w = target_.owner()) w->process_event(event_type::ime_composition, 2);
 }
 
 void headless_ime::start_composition(std::uint16_t language_id) {
@@ -433,20 +433,20 @@ void headless_ime::start_composition(std::uint16_t language_id) {
     composing_ = true;
     composition_.clear();
     cursor_ = 0;
-    if (window* w = target_.owner()) w->process_event(ime_composition, 0);
+    if (window* w = target_.owner()) w->process_event(event_type::ime_composition, 0);
 }
 
 void headless_ime::update_composition(std::u16string text, int cursor) {
     composition_ = std::move(text);
     cursor_ = cursor;
-    if (window* w = target_.owner()) w->process_event(ime_composition, 1);
+    if (window* w = target_.owner()) w->process_event(event_type::ime_composition, 1);
 }
 
 void headless_ime::finish_composition(std::u16string result) {
     composition_ = std::move(result);
     cursor_ = static_cast<int>(composition_.size());
     composing_ = false;
-    if (window* w = target_.owner()) w->process_event(ime_composition, 2);
+    if (window* w = target_.owner()) w->process_event(event_type::ime_composition, 2);
 }
 
 // ---------------------------------------------------------------- menu
@@ -565,17 +565,17 @@ void platform::post_event(window& w, event_type type, std::uint64_t parameter) {
 
 void platform::post_mouse_move(window& w, _vec2<int> client) {
     post_window_task(&native_of(w), [this, &w, client] { place_cursor(w, client); });
-    post_event(w, mouse_move);
+    post_event(w, event_type::mouse_move);
 }
 
 void platform::post_mouse_down(window& w, _vec2<int> client, int button) {
     post_window_task(&native_of(w), [this, &w, client] { place_cursor(w, client); });
-    post_event(w, mouse_down, static_cast<std::uint64_t>(button));
+    post_event(w, event_type::mouse_down, static_cast<std::uint64_t>(button));
 }
 
 void platform::post_mouse_up(window& w, _vec2<int> client, int button) {
     post_window_task(&native_of(w), [this, &w, client] { place_cursor(w, client); });
-    post_event(w, mouse_up, static_cast<std::uint64_t>(button));
+    post_event(w, event_type::mouse_up, static_cast<std::uint64_t>(button));
 }
 
 void platform::post_double_click(window& w, _vec2<int> client, int button) {
@@ -588,17 +588,17 @@ void platform::post_double_click(window& w, _vec2<int> client, int button) {
 
 void platform::post_wheel(window& w, _vec2<int> client, double distance) {
     post_window_task(&native_of(w), [this, &w, client] { place_cursor(w, client); });
-    post_event(w, mouse_wheel, pack_double(distance));
+    post_event(w, event_type::mouse_wheel, pack_double(distance));
 }
 
 void platform::post_key(window& w, int virtual_key) {
     const auto vk = static_cast<std::uint32_t>(virtual_key);
-    post_event(w, key_down, vk);
-    post_event(w, key_down_raw, vk | (std::uint64_t{1} << 32));
-    post_event(w, key_up, vk);
+    post_event(w, event_type::key_down, vk);
+    post_event(w, event_type::key_down_raw, vk | (std::uint64_t{1} << 32));
+    post_event(w, event_type::key_up, vk);
 }
 
-void platform::post_char(window& w, char16_t unit) { post_event(w, char_input, unit); }
+void platform::post_char(window& w, char16_t unit) { post_event(w, event_type::char_input, unit); }
 
 void platform::post_close(window& w) {
     message m;
@@ -626,7 +626,7 @@ void platform::post_quit() {
 void platform::dispatch(message& m, native_ime* ime) {
     switch (m.what) {
     case message::input:
-        if (m.type == key_down && ime && ime->composing()) {
+        if (m.type == event_type::key_down && ime && ime->composing()) {
             if (auto* h = dynamic_cast<headless_ime*>(ime)) h->last_key = m.parameter;
         }
         if (m.target && m.target->owner()) m.target->owner()->process_event(m.type, m.parameter);

@@ -324,7 +324,7 @@ private:
     struct message {
         headless_window* target = nullptr;
         enum kind { input, tick, close_request, task, quit } what = input;
-        event_type type = mouse_up;
+        event_type type = event_type::mouse_up;
         std::uint64_t parameter = 0;
         std::uint32_t timer_id = 0;
         std::function<void()> run;

@@ -15,7 +15,7 @@ struct owner_object : event_object {};
 class ThemeTest : public ::testing::Test {
 protected:
     ThemeTest() : saved_(theme::plugin_map) {
-        event_manager::instance()->add_event(&owner, &owner, theme_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(&owner, &owner, event_type::theme_changed, [this](const event_info& e) {
             keys.push_back(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.parameter)));
         });
     }

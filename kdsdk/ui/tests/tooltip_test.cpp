@@ -40,7 +40,7 @@ TEST_F(TooltipTest, ShownOnTheTenthTickBesideThePointerAndHiddenAfterSixSeconds)
     host.post_mouse_move(*win, {60, 60});
     host.dispatch_all();
     recorder rec;
-    rec.watch(win->tooltip_window(), "tip", {shown, hidden});
+    rec.watch(win->tooltip_window(), "tip", {event_type::shown, event_type::hidden});
     host.advance_time(900);
     EXPECT_FALSE(tip_native().visible());
     host.advance_time(100);  // the tenth tick

@@ -20,7 +20,7 @@ protected:
 TEST_F(WindowTest, CreationMakesAHiddenWindowWithAFocusedRoot) {
     window w;
     recorder r;
-    r.watch(&w, "w", {created});
+    r.watch(&w, "w", {event_type::created});
     w.create("title", {10, 20, 200, 100}, style_popup | style_topmost);
     EXPECT_EQ(r.take(), (std::vector<std::string>{"w:17"}));
     EXPECT_EQ(w.root().name(), "BaseWidget");
@@ -36,8 +36,8 @@ TEST_F(WindowTest, APressOnADisabledWidgetGivesItNothingButTheWindowStillHearsIt
     widget a;
     a.create(win->root(), {10, 10, 50, 50});
     a.enable(false);
-    rec.watch(&a, "a", {mouse_down, focus_gained});
-    rec.watch(win.get(), "win", {mouse_down});
+    rec.watch(&a, "a", {event_type::mouse_down, event_type::focus_gained});
+    rec.watch(win.get(), "win", {event_type::mouse_down});
     host.post_mouse_down(*win, {20, 20});
     host.dispatch_all();
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"win:2"}));
@@ -48,9 +48,9 @@ TEST_F(WindowTest, DoubleClickWithAHandlerDropsTheReleaseThatFollows) {
     widget a, b;
     a.create(win->root(), {0, 0, 50, 50});
     b.create(win->root(), {100, 0, 50, 50});
-    rec.watch(&a, "a", {mouse_down, mouse_up, mouse_double_click});
-    rec.watch(&b, "b", {mouse_down, mouse_up});
-    rec.watch(win.get(), "win", {mouse_up});
+    rec.watch(&a, "a", {event_type::mouse_down, event_type::mouse_up, event_type::mouse_double_click});
+    rec.watch(&b, "b", {event_type::mouse_down, event_type::mouse_up});
+    rec.watch(win.get(), "win", {event_type::mouse_up});
     for (auto [w, at] : {std::pair{&a, _vec2<int>{10, 10}}, {&b, _vec2<int>{110, 10}}}) {
         host.post_mouse_down(*win, at);
         host.post_mouse_up(*win, at);
@@ -68,9 +68,9 @@ TEST_F(WindowTest, WheelBubblesToTheFirstListenerAndNeverReachesTheWindow) {
     panel.create(win->root(), {0, 0, 200, 200});
     button.create(panel, {10, 10, 50, 20});
     double got = 0;
-    event_manager::instance()->add_event(&panel, &rec, mouse_wheel,
+    event_manager::instance()->add_event(&panel, &rec, event_type::mouse_wheel,
                                          [&](const event_info& e) { got = unpack_double(e.parameter); });
-    rec.watch(win.get(), "win", {mouse_wheel});
+    rec.watch(win.get(), "win", {event_type::mouse_wheel});
     host.post_wheel(*win, {20, 15}, -60.0);
     host.dispatch_all();
     EXPECT_EQ(got, -60.0);
@@ -81,12 +81,12 @@ TEST_F(WindowTest, HoverEnterLeaveAndMove) {
     widget a, b;
     a.create(win->root(), {0, 0, 50, 50});
     b.create(win->root(), {100, 0, 50, 50});
-    rec.watch(&a, "a", {mouse_enter, mouse_leave, mouse_move});
-    rec.watch(&b, "b", {mouse_enter, mouse_leave, mouse_move});
+    rec.watch(&a, "a", {event_type::mouse_enter, event_type::mouse_leave, event_type::mouse_move});
+    rec.watch(&b, "b", {event_type::mouse_enter, event_type::mouse_leave, event_type::mouse_move});
     host.post_mouse_move(*win, {10, 10});
     host.post_mouse_move(*win, {11, 10});
     host.post_mouse_move(*win, {110, 10});
-    host.post_event(*win, mouse_leave);  // the pointer leaves the window...
+    host.post_event(*win, event_type::mouse_leave);  // the pointer leaves the window...
     host.post_mouse_move(*win, {111, 10});  // ...and comes back onto the same widget
     host.dispatch_all();
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"a:5", "a:7", "a:6", "b:5", "b:6", "b:7"}));
@@ -98,9 +98,9 @@ TEST_F(WindowTest, TheCapturedWidgetTakesMovesAndReleasesAlone) {
     b.create(win->root(), {100, 0, 50, 50});
     mouse::capture_widget(a);
     EXPECT_TRUE(native(*win).has_capture());
-    rec.watch(&a, "a", {mouse_move, mouse_up});
-    rec.watch(&b, "b", {mouse_enter, mouse_up});
-    rec.watch(win.get(), "win", {mouse_move, mouse_up});
+    rec.watch(&a, "a", {event_type::mouse_move, event_type::mouse_up});
+    rec.watch(&b, "b", {event_type::mouse_enter, event_type::mouse_up});
+    rec.watch(win.get(), "win", {event_type::mouse_move, event_type::mouse_up});
     host.post_mouse_move(*win, {110, 10});
     host.post_mouse_up(*win, {110, 10});
     host.dispatch_all();
@@ -113,8 +113,8 @@ TEST_F(WindowTest, KeysAndCharactersGoToTheFocusedWidgetThenTheWindow) {
     widget a;
     a.create(win->root(), {0, 0, 50, 50});
     a.focus();
-    rec.watch(&a, "a", {key_down, key_down_raw, key_up, char_input}, true);
-    rec.watch(win.get(), "win", {key_down, char_input}, true);
+    rec.watch(&a, "a", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input}, true);
+    rec.watch(win.get(), "win", {event_type::key_down, event_type::char_input}, true);
     host.post_key(*win, 0x41);
     host.post_char(*win, u'x');
     host.dispatch_all();
@@ -132,8 +132,8 @@ TEST_F(WindowTest, TabVisitsEligibleStopsInCreationOrderAndWraps) {
     for (widget* w : {&a, &b, &hidden_one, &disabled_one, &c}) stop(*w);
     hidden_one.show(false);
     disabled_one.enable(false);
-    rec.watch(&a, "a", {focus_gained, focus_lost}, true);
-    rec.watch(&b, "b", {focus_gained}, true);
+    rec.watch(&a, "a", {event_type::focus_gained, event_type::focus_lost}, true);
+    rec.watch(&b, "b", {event_type::focus_gained}, true);
     std::vector<widget*> seen;
     auto tab = [&] {
         host.post_char(*win, u'\t');
@@ -175,7 +175,7 @@ TEST_F(WindowTest, WithoutEligibleStopsTheFocusStaysAndTabCanBeTurnedOff) {
     host.dispatch_all();
     EXPECT_EQ(win->focused_widget(), &a);
     win->set_tab_navigation(false);
-    rec.watch(&a, "a", {char_input}, true);
+    rec.watch(&a, "a", {event_type::char_input}, true);
     host.post_char(*win, u'\t');
     host.dispatch_all();
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"a:11=9"}));
@@ -185,9 +185,9 @@ TEST_F(WindowTest, ResizingSetsTheRootFirstThenTellsTheWindow) {
     widget child;
     child.create(win->root(), {0, 0, 10, 10});
     child.set_anchor(anchor_right, 10);
-    rec.watch(&win->root(), "root", {resized}, true);
-    rec.watch(&child, "child", {parent_resized}, true);
-    rec.watch(win.get(), "win", {resized}, true);
+    rec.watch(&win->root(), "root", {event_type::resized}, true);
+    rec.watch(&child, "child", {event_type::parent_resized}, true);
+    rec.watch(win.get(), "win", {event_type::resized}, true);
     win->set_rect({100, 100, 400, 250});
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"root:13=" + std::to_string(pack_point({300, 200})),
                                                     "child:23=" + std::to_string(pack_point({300, 200})),
@@ -230,13 +230,13 @@ TEST_F(WindowTest, DrawPassOrderShadowsAndCulling) {
 TEST_F(WindowTest, AModalRunEndsWithItsResultAndFreesItsOwner) {
     window dialog;
     dialog.create(*win, "dialog", {0, 0, 100, 50}, 0);
-    rec.watch(&dialog, "d", {shown, hidden});
+    rec.watch(&dialog, "d", {event_type::shown, event_type::hidden});
     host.post_task([&] {
         EXPECT_FALSE(native(*win).system_enabled());
         dialog.end_modal(1);
     });
     host.post_key(*win, 0x41);  // queued behind the ending: must not be lost
-    rec.watch(win.get(), "win", {key_down});
+    rec.watch(win.get(), "win", {event_type::key_down});
     EXPECT_EQ(dialog.show_modal(true), 1);
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"d:35", "d:36", "d:36"}));
     EXPECT_TRUE(native(*win).system_enabled());
@@ -249,7 +249,7 @@ TEST_F(WindowTest, AModalRunEndsWithItsResultAndFreesItsOwner) {
 TEST_F(WindowTest, ClosingAModalWindowEndsTheLoopWithTheStoredResult) {
     window dialog;
     dialog.create(*win, "dialog", {0, 0, 100, 50}, 0);
-    rec.watch(&dialog, "d", {hidden});
+    rec.watch(&dialog, "d", {event_type::hidden});
     host.post_close(dialog);
     EXPECT_EQ(dialog.show_modal(true), 0);
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"d:36"}));
@@ -273,7 +273,7 @@ TEST_F(WindowTest, ACloseHandlerVetoesClosing) {
     other.create(*win, "other", {0, 0, 100, 50}, 0);
     other.show(true);
     int asked = 0;
-    const auto id = event_manager::instance()->add_event(&other, &rec, close, [&](const event_info&) { ++asked; });
+    const auto id = event_manager::instance()->add_event(&other, &rec, event_type::close, [&](const event_info&) { ++asked; });
     host.post_close(other);
     host.dispatch_all();
     EXPECT_EQ(asked, 1);
@@ -291,7 +291,7 @@ TEST_F(WindowTest, ACloseHandlerVetoesClosing) {
 TEST_F(WindowTest, TimersRepeatOrFireOnceAndARunningOneIsNotRestarted) {
     widget w;
     w.create(win->root(), {0, 0, 10, 10});
-    rec.watch(&w, "w", {timer}, true);
+    rec.watch(&w, "w", {event_type::timer}, true);
     w.add_timer(1, 100, false);
     w.add_timer(2, 150, true);
     host.advance_time(50);
@@ -309,11 +309,11 @@ TEST_F(WindowTest, FilesAndCompositionsGoToTheirWidgetsOnly) {
     a.create(win->root(), {0, 0, 50, 50});
     b.create(win->root(), {100, 0, 50, 50});
     b.focus();
-    rec.watch(&a, "a", {files_dropped, ime_composition}, true);
-    rec.watch(&b, "b", {files_dropped, ime_composition}, true);
-    rec.watch(win.get(), "win", {files_dropped, ime_composition});
+    rec.watch(&a, "a", {event_type::files_dropped, event_type::ime_composition}, true);
+    rec.watch(&b, "b", {event_type::files_dropped, event_type::ime_composition}, true);
+    rec.watch(win.get(), "win", {event_type::files_dropped, event_type::ime_composition});
     host.place_cursor(*win, {10, 10});
-    win->process_event(files_dropped, 1234);
+    win->process_event(event_type::files_dropped, 1234);
     auto& ime = static_cast<headless::headless_ime&>(win->input_method()->native());
     ime.start_composition();
     ime.update_composition(u"ka", 2);

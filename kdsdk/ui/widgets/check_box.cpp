@@ -30,21 +30,21 @@ check_box_layout layout_check_box(check_box_type type, int W, int g, int e, int 
 check_box::check_box() {
     set_name("check_box");
     set_tab_stop(true);
-    event_manager::instance()->add_event(this, this, created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 check_box::~check_box() = default;
 
 void check_box::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, mouse_up, [this](const event_info&) { mouse_released(); });
-    ev.add_event(this, this, ui::mouse_enter, [this](const event_info&) { mouse_enter(true); });
-    ev.add_event(this, this, mouse_leave, [this](const event_info&) { mouse_enter(false); });
-    ev.add_event(this, this, focus_lost, [this](const event_info&) { update(); });
-    ev.add_event(this, this, focus_gained, [this](const event_info&) { update(); });
-    ev.add_event(this, this, key_up, [this](const event_info& e) { key_released(e.parameter); });
-    ev.add_event(this, this, ui::theme_changed, [this](const event_info& e) { theme_changed(e.parameter); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info&) { mouse_released(); });
+    ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) { mouse_enter(true); });
+    ev.add_event(this, this, event_type::mouse_leave, [this](const event_info&) { mouse_enter(false); });
+    ev.add_event(this, this, event_type::focus_lost, [this](const event_info&) { update(); });
+    ev.add_event(this, this, event_type::focus_gained, [this](const event_info&) { update(); });
+    ev.add_event(this, this, event_type::key_up, [this](const event_info& e) { key_released(e.parameter); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) { theme_changed(e.parameter); });
     set_type(check_box_box_text_centre, 5);
     enable(false);
 }
@@ -104,11 +104,11 @@ void check_box::set_selected(bool value) {
 
 void check_box::toggle() {
     event_manager& ev = *event_manager::instance();
-    ev.fire_event(this, value_changed, event_state_before, 0, 0);
+    ev.fire_event(this, event_type::value_changed, event_state_before, 0, 0);
     value_ = !value_;
     if (bound_) *bound_ = value_;
     update();
-    ev.fire_event(this, value_changed, event_state_done, 0, 0);
+    ev.fire_event(this, event_type::value_changed, event_state_done, 0, 0);
 }
 
 void check_box::mouse_released() { toggle(); }

@@ -21,26 +21,26 @@ std::uint64_t address_of(int* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 drop_down_box::drop_down_box() {
     set_tab_stop(true);
-    event_manager::instance()->add_event(this, this, created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 drop_down_box::~drop_down_box() = default;
 
 void drop_down_box::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, mouse_down, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) {
         if (e.parameter == 0 && accepts_input()) show_list();
     });
-    ev.add_event(this, this, mouse_enter, [this](const event_info&) { set_hover(true); });
-    ev.add_event(this, this, mouse_leave, [this](const event_info&) { set_hover(false); });
-    ev.add_event(this, this, key_down, [this](const event_info& e) { key_pressed(e.parameter); });
-    ev.add_event(this, this, key_up, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) { set_hover(true); });
+    ev.add_event(this, this, event_type::mouse_leave, [this](const event_info&) { set_hover(false); });
+    ev.add_event(this, this, event_type::key_down, [this](const event_info& e) { key_pressed(e.parameter); });
+    ev.add_event(this, this, event_type::key_up, [this](const event_info& e) {
         if (e.parameter == key_space && accepts_input()) show_list();
     });
-    ev.add_event(this, this, focus_lost, [this](const event_info&) { repaint_if_enabled(); });
-    ev.add_event(this, this, focus_gained, [this](const event_info&) { repaint_if_enabled(); });
-    ev.add_event(this, this, theme_changed, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::focus_lost, [this](const event_info&) { repaint_if_enabled(); });
+    ev.add_event(this, this, event_type::focus_gained, [this](const event_info&) { repaint_if_enabled(); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) {
         const char* key = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.parameter));
         if (key && std::string_view(key) == "dropdown_button_image") button_image_.unload();
         repaint_if_enabled();
@@ -101,11 +101,11 @@ void drop_down_box::set_pointer(int* value) {
 void drop_down_box::select_index(int index, bool silent, int agent) {
     if (index < 0 || index >= static_cast<int>(items_.size())) return;
     event_manager& ev = *event_manager::instance();
-    if (!silent) ev.fire_event(this, value_changed, event_state_before, agent, address_of(bound_));
+    if (!silent) ev.fire_event(this, event_type::value_changed, event_state_before, agent, address_of(bound_));
     selected_ = index;
     if (bound_) *bound_ = items_[static_cast<std::size_t>(index)].id;
     update();
-    if (!silent) ev.fire_event(this, value_changed, event_state_done, agent, address_of(bound_));
+    if (!silent) ev.fire_event(this, event_type::value_changed, event_state_done, agent, address_of(bound_));
 }
 
 void drop_down_box::fill_menu(popup_menu& menu) const {

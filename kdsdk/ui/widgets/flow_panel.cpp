@@ -26,7 +26,7 @@ struct axis {
 
 flow_panel::flow_panel(scroll_type orientation, bool follow_parent, bool fit_content, bool stretch_across)
     : orientation_(orientation), stretch_across_(stretch_across), follow_parent_(follow_parent), fit_content_(fit_content) {
-    event_manager::instance()->add_event(this, this, created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
     // Transparent, so the panel shows its parent's background unless restyled.
     set_background({0, 0, 0, 0});
 }
@@ -35,16 +35,16 @@ flow_panel::~flow_panel() = default;
 
 void flow_panel::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, child_added, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::child_added, [this](const event_info& e) {
         on_child_added(reinterpret_cast<widget*>(static_cast<std::uintptr_t>(e.parameter)));
     });
-    ev.add_event(this, this, child_removed, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::child_removed, [this](const event_info& e) {
         on_child_removed(reinterpret_cast<widget*>(static_cast<std::uintptr_t>(e.parameter)));
     });
-    ev.add_event(this, this, draw, [this](const event_info&) { on_draw(); });
-    ev.add_event(this, this, resized, [this](const event_info& e) { on_resized(e.parameter); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { on_draw(); });
+    ev.add_event(this, this, event_type::resized, [this](const event_info& e) { on_resized(e.parameter); });
     if (follow_parent_) {
-        ev.add_event(this, this, parent_resized, [this](const event_info&) { on_parent_resized(); });
+        ev.add_event(this, this, event_type::parent_resized, [this](const event_info&) { on_parent_resized(); });
         on_parent_resized();
     }
 }

@@ -28,17 +28,17 @@ int button_frame_index(bool toggled, bool hover, bool disabled, bool pressed, in
 
 generic_button::generic_button(bool toggle) : toggle_(toggle) {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, ui::mouse_enter, [this](const event_info&) { mouse_enter(); });
-    ev.add_event(this, this, ui::mouse_leave, [this](const event_info&) { mouse_leave(); });
-    ev.add_event(this, this, ui::focus_lost, [this](const event_info&) { focus_changed(); });
-    ev.add_event(this, this, ui::focus_gained, [this](const event_info&) { focus_changed(); });
-    ev.add_event(this, this, ui::mouse_down, [this](const event_info&) { mouse_down(); });
-    ev.add_event(this, this, ui::mouse_up, [this](const event_info& e) { mouse_up(e.parameter); });
-    ev.add_event(this, this, ui::key_down, [this](const event_info& e) { key_down(e.parameter); });
-    ev.add_event(this, this, ui::theme_changed, [this](const event_info& e) { theme_changed(e.parameter); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) { mouse_enter(); });
+    ev.add_event(this, this, event_type::mouse_leave, [this](const event_info&) { mouse_leave(); });
+    ev.add_event(this, this, event_type::focus_lost, [this](const event_info&) { focus_changed(); });
+    ev.add_event(this, this, event_type::focus_gained, [this](const event_info&) { focus_changed(); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info&) { mouse_down(); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { mouse_up(e.parameter); });
+    ev.add_event(this, this, event_type::key_down, [this](const event_info& e) { key_down(e.parameter); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) { theme_changed(e.parameter); });
     // A button that becomes disabled under the mouse must not keep drawing hovered or pressed.
-    ev.add_event(this, this, ui::disabled, [this](const event_info&) { mouse_leave(); });
+    ev.add_event(this, this, event_type::disabled, [this](const event_info&) { mouse_leave(); });
     set_tab_stop(true);
 }
 
@@ -84,7 +84,7 @@ void generic_button::key_down(std::uint64_t key) {
 
 // Last in every handler: a clicked handler may close the window and destroy this button.
 void generic_button::click() {
-    event_manager::instance()->fire_event(this, clicked, event_state_done, default_agent, toggled_ ? 1 : 0);
+    event_manager::instance()->fire_event(this, event_type::clicked, event_state_done, default_agent, toggled_ ? 1 : 0);
 }
 
 void generic_button::focus_changed() {

@@ -6,7 +6,7 @@
 namespace kdsdk::ui {
 
 generic_panel::generic_panel() {
-    event_manager::instance()->add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
+    event_manager::instance()->add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
 }
 
 generic_panel::~generic_panel() = default;

@@ -32,16 +32,16 @@ void place_axis(int panel, int shown, int& offset, int& position) {
 
 image_panel::image_panel() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, mouse_wheel, [this](const event_info& e) { wheel(unpack_double(e.parameter)); });
-    ev.add_event(this, this, mouse_down, [this](const event_info& e) { press(e.parameter); });
-    ev.add_event(this, this, mouse_move, [this](const event_info&) { drag(); });
-    ev.add_event(this, this, mouse_up, [this](const event_info& e) { release(e.parameter); });
-    ev.add_event(this, this, resized, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::mouse_wheel, [this](const event_info& e) { wheel(unpack_double(e.parameter)); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { press(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { drag(); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { release(e.parameter); });
+    ev.add_event(this, this, event_type::resized, [this](const event_info& e) {
         const _vec2<int> old = unpack_point(e.parameter);
         if (old.x != rect().w || old.y != rect().h) update_view();
     });
-    ev.add_event(this, this, theme_changed, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) {
         const char* key = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.parameter));
         if (key && std::string_view(key) == "default_back_color") update();
     });
@@ -72,7 +72,7 @@ void image_panel::update_view() {
 
 void image_panel::notify_view_changed() {
     view_ = {static_cast<float>(offset.x), static_cast<float>(offset.y), zoom, 0.0f};
-    event_manager::instance()->fire_event(this, value_changed, event_state_done, default_agent,
+    event_manager::instance()->fire_event(this, event_type::value_changed, event_state_done, default_agent,
                                           reinterpret_cast<std::uintptr_t>(view_.data()));
 }
 

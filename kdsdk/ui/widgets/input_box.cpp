@@ -7,24 +7,24 @@
 
 namespace kdsdk::ui {
 
-input_box::input_box() {
+input_box::input_box() : inside(*this) {
     // The box's own colour wins over the default table; the editor inverts it for its caret.
     set_background({0.1f, 0.1f, 0.1f, 1.0f});
     set_tab_stop(true);
-    event_manager::instance()->add_event(this, this, ui::created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 input_box::~input_box() = default;
 
 void input_box::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, ui::resized, [this](const event_info& e) { on_resized(e.parameter); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::resized, [this](const event_info& e) { on_resized(e.parameter); });
     // Clicking or tabbing onto the box lands in the editor.
-    ev.add_event(this, this, ui::focus_gained, [this](const event_info&) {
+    ev.add_event(this, this, event_type::focus_gained, [this](const event_info&) {
         if (window* win = get_window()) win->set_focus(&inside, focus_program);
     });
-    ev.add_event(this, this, ui::theme_changed, [this](const event_info& e) { on_theme_changed(e.parameter); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) { on_theme_changed(e.parameter); });
 
     margins_panel.set_name(name() + "margins");
     inside.set_name(name() + "inside");

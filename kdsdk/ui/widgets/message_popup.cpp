@@ -47,8 +47,8 @@ void message_popup::create(window* owner, std::string_view title, std::string te
     text_ = std::move(text);
     button_type_ = type;
     event_manager& ev = *event_manager::instance();
-    ev.add_event(&root(), this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(&root(), this, ui::theme_changed, [this](const event_info& e) {
+    ev.add_event(&root(), this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(&root(), this, event_type::theme_changed, [this](const event_info& e) {
         theme_changed(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.parameter)));
     });
 
@@ -70,17 +70,17 @@ void message_popup::create(window* owner, std::string_view title, std::string te
 
     first_.create(root(), {margins.x, 0, button_size_.x, button_size_.y});
     first_.set_text(first_caption(type));
-    ev.add_event(&first_, this, clicked, [this](const event_info&) { close(true); });
+    ev.add_event(&first_, this, event_type::clicked, [this](const event_info&) { close(true); });
     if (has_two_buttons(type)) {
         second_.create(root(), {margins.x + button_size_.x + c, 0, button_size_.x, button_size_.y});
         second_.set_text(second_caption(type));
-        ev.add_event(&second_, this, clicked, [this](const event_info&) { close(false); });
+        ev.add_event(&second_, this, event_type::clicked, [this](const event_info&) { close(false); });
     }
     set_focus(&first_, focus_program);
 
     check_box_.set_anchor(anchor_bottom, margins.y + c + button_size_.y);
     update_layout();
-    ev.add_event(this, this, key_down, [this](const event_info& e) { key_pressed(e.parameter); });
+    ev.add_event(this, this, event_type::key_down, [this](const event_info& e) { key_pressed(e.parameter); });
 }
 
 void message_popup::update_layout() {

@@ -27,19 +27,19 @@ int clamp_to(std::int64_t v, int lo, int hi) { return static_cast<int>(std::clam
 }  // namespace
 
 scroll_bar::scroll_bar(scroll_type type, bool has_buttons) : type_(type), has_buttons_(has_buttons) {
-    event_manager::instance()->add_event(this, this, created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 scroll_bar::~scroll_bar() = default;
 
 void scroll_bar::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, draw, [this](const event_info&) { on_draw(); });
-    ev.add_event(this, this, mouse_down, [this](const event_info& e) { on_mouse_down(e.parameter); });
-    ev.add_event(this, this, mouse_up, [this](const event_info& e) { on_mouse_up(e.parameter); });
-    ev.add_event(this, this, mouse_move, [this](const event_info&) { on_mouse_move(); });
-    ev.add_event(this, this, ui::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
-    ev.add_event(this, this, resized, [this](const event_info&) { resize(); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { on_draw(); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { on_mouse_down(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { on_mouse_up(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { on_mouse_move(); });
+    ev.add_event(this, this, event_type::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
+    ev.add_event(this, this, event_type::resized, [this](const event_info&) { resize(); });
     resize();
 }
 
@@ -48,16 +48,16 @@ void scroll_bar::set_scroll_panel(widget* panel) {
     if (panel) {
         place_panel(0);
         event_manager& ev = *event_manager::instance();
-        ev.add_event(panel, this, resized, [this](const event_info&) { update_bar(); });
-        ev.add_event(panel, this, moved, [this](const event_info&) { update_bar(); });
-        ev.add_event(panel, this, ui::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
+        ev.add_event(panel, this, event_type::resized, [this](const event_info&) { update_bar(); });
+        ev.add_event(panel, this, event_type::moved, [this](const event_info&) { update_bar(); });
+        ev.add_event(panel, this, event_type::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
         // The bar never owns its panel; one that goes first must not leave the bar pointing at it.
-        ev.add_event(panel, this, destroyed, [this](const event_info&) {
+        ev.add_event(panel, this, event_type::destroyed, [this](const event_info&) {
             panel_ = nullptr;
             update_bar();
         });
         if (widget* parent = panel->parent()) {
-            ev.add_event(parent, this, resized, [this](const event_info&) { scroll_panel_parent_resize(); });
+            ev.add_event(parent, this, event_type::resized, [this](const event_info&) { scroll_panel_parent_resize(); });
         }
     }
     update_bar();
@@ -135,7 +135,7 @@ void scroll_bar::scroll_panel_parent_resize() {
 }
 
 void scroll_bar::fire_value(int value) {
-    event_manager::instance()->fire_event(this, value_changed, event_state_done, default_agent,
+    event_manager::instance()->fire_event(this, event_type::value_changed, event_state_done, default_agent,
                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
 }
 

@@ -23,7 +23,7 @@ int clamp_int(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 }  // namespace
 
 split_panel::split_panel() : first_pane(&first_), second_pane(&second_), keep_first(&keep_first_), keep_second(&keep_second_) {
-    event_manager::instance()->add_event(this, this, created, [this](const event_info&) { on_create(); });
+    event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
 split_panel::~split_panel() = default;
@@ -47,22 +47,22 @@ void split_panel::centre_splitter() {
 
 void split_panel::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, resized, [this](const event_info& e) { resized_from(unpack_point(e.parameter)); });
-    ev.add_event(this, this, mouse_down, [this](const event_info& e) { press(e.parameter); });
-    ev.add_event(this, this, mouse_up, [this](const event_info& e) { release(e.parameter); });
-    ev.add_event(this, this, mouse_enter, [this](const event_info&) {
+    ev.add_event(this, this, event_type::resized, [this](const event_info& e) { resized_from(unpack_point(e.parameter)); });
+    ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { press(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { release(e.parameter); });
+    ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) {
         hover_ = true;
         mouse::set_cursor(orientation_ == 1 ? cursor_size_we : cursor_size_ns);
         update();
     });
-    ev.add_event(this, this, mouse_leave, [this](const event_info&) {
+    ev.add_event(this, this, event_type::mouse_leave, [this](const event_info&) {
         hover_ = false;
         mouse::set_cursor(cursor_arrow);
         update();
     });
-    ev.add_event(this, this, mouse_move, [this](const event_info&) { drag(); });
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, ui::theme_changed, [this](const event_info& e) {
+    ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { drag(); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info& e) {
         theme_changed(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.parameter)));
     });
 
@@ -108,7 +108,7 @@ void split_panel::update_layout(bool now) {
         first_.set_rect({0, 0, w, splitter_.y});
         second_.set_rect({0, splitter_.y + splitter_.h, w, h - splitter_.y - splitter_.h});
     }
-    event_manager::instance()->fire_event(this, value_changed, event_state_done, default_agent,
+    event_manager::instance()->fire_event(this, event_type::value_changed, event_state_done, default_agent,
                                           reinterpret_cast<std::uintptr_t>(&ratio_));
     if (win) win->set_suspend_updates(was_suspended);
     update(now);

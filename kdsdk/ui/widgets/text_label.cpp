@@ -29,8 +29,8 @@ text_valign label_text_valign(std::int32_t stored) {
 
 text_label::text_label() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, ui::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, ui::theme_changed, [this](const event_info&) { theme_changed(); });
+    ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
+    ev.add_event(this, this, event_type::theme_changed, [this](const event_info&) { theme_changed(); });
 }
 
 text_label::~text_label() = default;

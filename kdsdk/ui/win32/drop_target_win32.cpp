@@ -59,7 +59,7 @@ ULONG STDMETHODCALLTYPE drop_target::Release() { return --refs_; }
 DWORD drop_target::effect_here() const {
     try {
         window* w = owner_.owner();
-        return w != nullptr && w->has_event_at_mouse(files_dropped) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return w != nullptr && w->has_event_at_mouse(event_type::files_dropped) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     } catch (...) {
         return DROPEFFECT_NONE;
     }
@@ -111,7 +111,7 @@ HRESULT STDMETHODCALLTYPE drop_target::Drop(IDataObject* data, DWORD, POINTL, DW
     try {
         std::vector<file_path> files;
         if (!dropped_files(data, files)) return E_FAIL;
-        if (window* w = owner_.owner()) w->process_event(files_dropped, reinterpret_cast<std::uint64_t>(&files));
+        if (window* w = owner_.owner()) w->process_event(event_type::files_dropped, reinterpret_cast<std::uint64_t>(&files));
         if (effect != nullptr) *effect = DROPEFFECT_COPY;
         return S_OK;
     } catch (...) {

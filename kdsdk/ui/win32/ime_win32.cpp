@@ -70,7 +70,7 @@ void note_modal_key_down(native_ime* ime) {
 }
 
 void win32_ime::raise(std::uint64_t stage) {
-    if (window* w = target_.owner()) w->process_event(ime_composition, stage);
+    if (window* w = target_.owner()) w->process_event(event_type::ime_composition, stage);
 }
 
 void win32_ime::attach_context() { imm_.attach_default_context(hwnd_); }

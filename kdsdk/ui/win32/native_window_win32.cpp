@@ -329,15 +329,15 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SIZE: {
         const UINT width = LOWORD(lparam), height = HIWORD(lparam);
         if (win32_drawer* d = drawer_of(owner_)) d->resize(width, height);
-        w.process_event(resized, pack_point({MulDiv(static_cast<int>(width), 96, dpi_x_),
+        w.process_event(event_type::resized, pack_point({MulDiv(static_cast<int>(width), 96, dpi_x_),
                                              MulDiv(static_cast<int>(height), 96, dpi_y_)}));
         return 0;
     }
     case WM_SETFOCUS:
-        w.process_event(focus_gained, 0);
+        w.process_event(event_type::focus_gained, 0);
         return 0;
     case WM_KILLFOCUS:
-        w.process_event(focus_lost, 0);
+        w.process_event(event_type::focus_lost, 0);
         return 0;
     case WM_PAINT:
         paint();
@@ -365,16 +365,16 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        w.process_event(key_down, static_cast<std::uint64_t>(wparam));
-        w.process_event(key_down_raw, (static_cast<std::uint64_t>(wparam) & 0xFFFFFFFFu) |
+        w.process_event(event_type::key_down, static_cast<std::uint64_t>(wparam));
+        w.process_event(event_type::key_down_raw, (static_cast<std::uint64_t>(wparam) & 0xFFFFFFFFu) |
                                           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lparam)) << 32));
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        w.process_event(key_up, static_cast<std::uint64_t>(wparam));
+        w.process_event(event_type::key_up, static_cast<std::uint64_t>(wparam));
         return 0;
     case WM_CHAR:
-        w.process_event(char_input, static_cast<std::uint64_t>(wparam));
+        w.process_event(event_type::char_input, static_cast<std::uint64_t>(wparam));
         return 0;
     case WM_IME_SETCONTEXT:
         // The text input draws the composition itself.
@@ -386,7 +386,7 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_MOUSEMOVE:
         if (w.mouse_tracked()) {
-            w.process_event(mouse_move, 0);
+            w.process_event(event_type::mouse_move, 0);
             return 0;
         } else {
             // The first move after entering only starts tracking, so the leave arrives.
@@ -401,17 +401,17 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         }
     case WM_MOUSELEAVE:
         w.set_mouse_tracked(false);
-        w.process_event(mouse_leave, 0);
+        w.process_event(event_type::mouse_leave, 0);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN:
-        w.process_event(mouse_down, button_of(message));
+        w.process_event(event_type::mouse_down, button_of(message));
         return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
     case WM_RBUTTONUP:
-        w.process_event(mouse_up, button_of(message));
+        w.process_event(event_type::mouse_up, button_of(message));
         return 0;
     case WM_LBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
@@ -419,7 +419,7 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         deliver_double_click(button_of(message));
         return 0;
     case WM_MOUSEWHEEL:
-        w.process_event(mouse_wheel, pack_double(static_cast<short>(HIWORD(wparam)) * 0.5));
+        w.process_event(event_type::mouse_wheel, pack_double(static_cast<short>(HIWORD(wparam)) * 0.5));
         return 0;
     case WM_USER:
         w.on_user_message(static_cast<std::uint32_t>(lparam));

@@ -14,7 +14,7 @@ protected:
                               image_stream{sprite.data(), sprite.size(), static_cast<std::int32_t>(frames), 1.0f});
         box.create(win->root(), r);
         if (!text.empty()) box.set_text(std::move(text));
-        event_manager::instance()->add_event(&box, &rec, value_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(&box, &rec, event_type::value_changed, [this](const event_info& e) {
             events.push_back(std::to_string(e.state) + "/" + std::to_string(e.agent) + (flag ? " on" : " off"));
         });
     }
@@ -105,13 +105,13 @@ TEST_F(CheckBoxTest, SpaceTogglesOnReleaseOnly) {
     make();
     box.set_pointer(&flag);
     box.focus();
-    host.post_event(*win, key_down, 32);
+    host.post_event(*win, event_type::key_down, 32);
     host.dispatch_all();
     EXPECT_FALSE(flag);
-    host.post_event(*win, key_up, 13);
+    host.post_event(*win, event_type::key_up, 13);
     host.dispatch_all();
     EXPECT_FALSE(flag);
-    host.post_event(*win, key_up, 32);
+    host.post_event(*win, event_type::key_up, 32);
     host.dispatch_all();
     EXPECT_TRUE(flag);
     EXPECT_EQ(events.size(), 2u);

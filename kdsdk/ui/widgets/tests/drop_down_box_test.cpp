@@ -15,7 +15,7 @@ protected:
         box.create(win->root(), {20, 30, 160, 20});
         box.add_item(0, "Dark");
         box.add_item(1, "Light");
-        event_manager::instance()->add_event(&box, &rec, value_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(&box, &rec, event_type::value_changed, [this](const event_info& e) {
             const int* p = reinterpret_cast<const int*>(static_cast<std::uintptr_t>(e.parameter));
             events.push_back(std::to_string(e.state) + "/" + std::to_string(e.agent) + " " +
                              (p ? std::to_string(*p) : std::string("null")));
@@ -42,7 +42,7 @@ TEST_F(DropDownTest, FirstItemIsSelectedWithEventsAndTheBoxStaysDisabledUntilBou
     drop_down_box fresh;
     fresh.create(win->root(), {0, 0, 100, 20});
     std::vector<int> states;
-    event_manager::instance()->add_event(&fresh, &rec, value_changed, [&](const event_info& e) {
+    event_manager::instance()->add_event(&fresh, &rec, event_type::value_changed, [&](const event_info& e) {
         states.push_back(e.state * 10 + e.agent);
         EXPECT_EQ(e.parameter, 0u);  // unbound: no int to point at
     });
@@ -146,10 +146,10 @@ TEST_F(DropDownTest, MenuHoldsTheItemsAtTheBoxsBottomLeftCorner) {
 TEST_F(DropDownTest, SpaceReleaseOpensTheListAndADismissedListChangesNothing) {
     make();
     box.focus();
-    host.post_event(*win, key_down, 32);
+    host.post_event(*win, event_type::key_down, 32);
     host.dispatch_all();
     EXPECT_EQ(host.menus_shown, 0);
-    host.post_event(*win, key_up, 32);
+    host.post_event(*win, event_type::key_up, 32);
     host.dispatch_all();
     EXPECT_EQ(host.menus_shown, 1);
     EXPECT_EQ(value, 1);

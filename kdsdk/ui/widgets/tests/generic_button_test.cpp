@@ -13,7 +13,7 @@ protected:
         btn = std::make_unique<generic_button>(toggle);
         btn->set_name("btn");
         btn->create(win->root(), {10, 10, 80, 30});
-        rec.watch(btn.get(), "b", {clicked}, true);
+        rec.watch(btn.get(), "b", {event_type::clicked}, true);
     }
     // The fill colour of the button's face in a fresh paint.
     std::string face() { return paint("btn").at(0); }
@@ -86,7 +86,7 @@ TEST_F(GenericButtonTest, EnterClicksTheFocusedButtonAndSpaceDoesNothing) {
 
     generic_button toggle(true);
     toggle.create(win->root(), {10, 50, 80, 30});
-    rec.watch(&toggle, "t", {clicked}, true);
+    rec.watch(&toggle, "t", {event_type::clicked}, true);
     toggle.focus();
     key(13);
     EXPECT_TRUE(toggle.is_toggled());

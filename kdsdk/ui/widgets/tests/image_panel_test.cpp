@@ -21,7 +21,7 @@ protected:
             ASSERT_TRUE(panel.image().load_image(png.data(), png.size(), 1.0f));
             panel.image_size = panel.image().get_size();
         }
-        event_manager::instance()->add_event(&panel, &rec, value_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(&panel, &rec, event_type::value_changed, [this](const event_info& e) {
             const float* v = reinterpret_cast<const float*>(static_cast<std::uintptr_t>(e.parameter));
             views.push_back({v[0], v[1], v[2], v[3]});
         });

@@ -2,14 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "kdsdk/ui/keys.h"
 #include "kdsdk/ui/mouse.h"
 #include "kdsdk/ui/widgets/input_box.h"
 #include "kdsdk/ui/widgets/tests/widget_fixture.h"
 
 namespace kdsdk::ui::testing {
 namespace {
-
-enum : int { vk_escape = 0x1B, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25, vk_right = 0x27, vk_delete = 0x2E };
 
 // The headless drawer's fixed metrics at the default 12-unit input font: 6 units per UTF-16
 // unit; a measured text is one unit wider (calc_text_size adds 1).
@@ -31,10 +30,10 @@ protected:
         });
         box.set_name("Search");
         box.create(win->root(), {10, 10, 200, 26});
-        events.watch(&box, "box", {value_changed, clicked, cancelled, char_input, focus_gained, focus_lost});
-        event_manager::instance()->add_event(&box, &events, value_changed,
+        events.watch(&box, "box", {event_type::value_changed, event_type::clicked, event_type::cancelled, event_type::char_input, event_type::focus_gained, event_type::focus_lost});
+        event_manager::instance()->add_event(&box, &events, event_type::value_changed,
                                              [this](const event_info& e) { agents.push_back(e.agent); });
-        event_manager::instance()->add_event(&box, &events, clicked,
+        event_manager::instance()->add_event(&box, &events, event_type::clicked,
                                              [this](const event_info& e) { click_agents.push_back(e.agent); });
     }
 
@@ -128,8 +127,8 @@ TEST_F(InputBoxTest, CaretSelectionAndDisabledTextAreDrawnInTheirColours) {
     EXPECT_EQ(drawer_of(*win).pen_colour, (vec4{0.9f, 0.9f, 0.9f, 1}));
     EXPECT_EQ(calls.back(), "text 0 0 194 20 abcd");
 
-    shift_key(vk_left);
-    shift_key(vk_left);
+    shift_key(keys::left);
+    shift_key(keys::left);
     calls = paint("Searchinside");
     // Selection [2, 4) and no caret line while something is selected.
     EXPECT_EQ(calls.front(), "rect " + std::to_string(measured(2)) + " 0 12 20 0.2 0.6 1 1");
@@ -144,7 +143,7 @@ TEST_F(InputBoxTest, CaretSelectionAndDisabledTextAreDrawnInTheirColours) {
 
 TEST_F(InputBoxTest, MaximumLengthCutsAPasteAndBeepsOnce) {
     in().set_text("ab");
-    in().maximum_length = 3;
+    in().model().maximum_length = 3;
     focus_box();
     host.clipboard_text = u"xyz";
     ctrl('V');
@@ -156,7 +155,7 @@ TEST_F(InputBoxTest, MaximumLengthCutsAPasteAndBeepsOnce) {
 
 TEST_F(InputBoxTest, TextAlreadyLongerThanItsLimitTakesNothingMore) {
     in().set_text("abcdef");
-    in().maximum_length = 3;
+    in().model().maximum_length = 3;
     focus_box();
     type(u"x");
     host.clipboard_text = u"yz";
@@ -171,13 +170,13 @@ TEST_F(InputBoxTest, TextAlreadyLongerThanItsLimitTakesNothingMore) {
 
 TEST_F(InputBoxTest, CutAtTheLimitNeverSplitsASurrogatePair) {
     in().set_text("ab");
-    in().maximum_length = 3;
+    in().model().maximum_length = 3;
     focus_box();
     host.clipboard_text = u"\U0001F600";  // two UTF-16 units, one unit of room
     ctrl('V');
     EXPECT_EQ(in().text(), u"ab");
     EXPECT_EQ(host.beeps, 1);
-    in().maximum_length = 4;
+    in().model().maximum_length = 4;
     events.take();
     type(u"\xD83D\xDE00");  // typed as two character messages
     EXPECT_EQ(in().text(), u"ab\U0001F600");
@@ -191,18 +190,18 @@ TEST_F(InputBoxTest, InsertionsAreFilteredAndLoseLineBreaks) {
         std::string expected;
     };
     const row rows[] = {
-        {input_inside_panel::filter_any, u"a\r\nb", "ab"},
-        {input_inside_panel::filter_any, u"\n1\r", "1"},
-        {input_inside_panel::filter_decimal, u"123", "123"},
-        {input_inside_panel::filter_decimal, u"12a", ""},
-        {input_inside_panel::filter_decimal, u"1\r\n2", "12"},
-        {input_inside_panel::filter_hexadecimal, u"0aF9", "0aF9"},
-        {input_inside_panel::filter_hexadecimal, u"0x1", ""},
+        {text_edit_model::filter_any, u"a\r\nb", "ab"},
+        {text_edit_model::filter_any, u"\n1\r", "1"},
+        {text_edit_model::filter_decimal, u"123", "123"},
+        {text_edit_model::filter_decimal, u"12a", ""},
+        {text_edit_model::filter_decimal, u"1\r\n2", "12"},
+        {text_edit_model::filter_hexadecimal, u"0aF9", "0aF9"},
+        {text_edit_model::filter_hexadecimal, u"0x1", ""},
     };
     focus_box();
     for (const row& r : rows) {
         in().set_text("");
-        in().character_filter = r.filter;
+        in().model().character_filter = r.filter;
         host.clipboard_text = r.paste;
         ctrl('V');
         EXPECT_EQ(box.get_text(), r.expected) << "filter " << r.filter;
@@ -222,11 +221,11 @@ TEST_F(InputBoxTest, TypingOverASelectionDeletesThenInserts) {
 TEST_F(InputBoxTest, BackspaceAtTheStartChangesNothingButReportsTheCharacter) {
     in().set_text("ab");
     focus_box();
-    key(vk_home);
+    key(keys::home);
     type(u"\b");
     EXPECT_EQ(box.get_text(), "ab");
     EXPECT_EQ(events.take(), (std::vector<std::string>{"box:11"}));
-    key(vk_delete);
+    key(keys::del);
     EXPECT_EQ(box.get_text(), "b");
     EXPECT_EQ(changes(), 1);
 }
@@ -249,7 +248,7 @@ TEST_F(InputBoxTest, EnterEscapeAndCtrlCharacters) {
     EXPECT_EQ(box.get_text(), "ab@");
     // The Escape key empties the field and gives the focus back to the window.
     events.take();
-    key(vk_escape);
+    key(keys::escape);
     EXPECT_EQ(box.get_text(), "");
     EXPECT_EQ(changes(), 1);
     EXPECT_EQ(win->focused_widget(), &win->root());
@@ -261,33 +260,33 @@ TEST_F(InputBoxTest, EnterEscapeAndCtrlCharacters) {
 TEST_F(InputBoxTest, ShiftArrowsHomeAndEndSelect) {
     in().set_text("abcdefg");
     focus_box();
-    for (int i = 0; i < 2; ++i) key(vk_left);
+    for (int i = 0; i < 2; ++i) key(keys::left);
     ASSERT_EQ(in().caret(), 5);
-    for (int i = 0; i < 3; ++i) shift_key(vk_left);
+    for (int i = 0; i < 3; ++i) shift_key(keys::left);
     EXPECT_EQ(in().caret(), 2);
     EXPECT_EQ(in().selection(), 3);
     EXPECT_EQ(in().get_selected_text(), "cde");
 
-    shift_key(vk_home);
+    shift_key(keys::home);
     EXPECT_EQ(in().caret(), 0);
     EXPECT_EQ(in().get_selected_text(), "abcde");
-    shift_key(vk_end);
+    shift_key(keys::end);
     EXPECT_EQ(in().caret(), 7);
     EXPECT_EQ(in().get_selected_text(), "fg");
-    shift_key(vk_right);  // at the edge: nothing moves, the selection stays
+    shift_key(keys::right);  // at the edge: nothing moves, the selection stays
     EXPECT_EQ(in().get_selected_text(), "fg");
-    key(vk_right);  // at the edge without Shift: the selection collapses
+    key(keys::right);  // at the edge without Shift: the selection collapses
     EXPECT_EQ(in().selection(), 0);
 
     ctrl('A');
-    key(vk_home);
+    key(keys::home);
     EXPECT_EQ(in().caret(), 0);
     EXPECT_EQ(in().selection(), 0);
     ctrl('A');
-    key(vk_end);
-    key(vk_home);
-    shift_key(vk_right);
-    key(vk_left);  // at 0 with a selection: Left clears it
+    key(keys::end);
+    key(keys::home);
+    shift_key(keys::right);
+    key(keys::left);  // at 0 with a selection: Left clears it
     EXPECT_EQ(in().caret(), 0);
     EXPECT_EQ(in().selection(), 0);
 }
@@ -295,13 +294,13 @@ TEST_F(InputBoxTest, ShiftArrowsHomeAndEndSelect) {
 TEST_F(InputBoxTest, SurrogatePairsMoveAndEraseWholeAndCombiningMarksStaySeparateUnits) {
     in().set_text("a\U0001F600b");
     focus_box();
-    key(vk_left);
-    key(vk_left);
+    key(keys::left);
+    key(keys::left);
     EXPECT_EQ(in().caret(), 1);  // over the pair in one step
-    shift_key(vk_right);
+    shift_key(keys::right);
     EXPECT_EQ(in().get_selected_text(), "\U0001F600");
-    key(vk_end);
-    key(vk_left);
+    key(keys::end);
+    key(keys::left);
     EXPECT_EQ(in().caret(), 3);
     type(u"\b");
     EXPECT_EQ(box.get_text(), "ab");
@@ -311,27 +310,6 @@ TEST_F(InputBoxTest, SurrogatePairsMoveAndEraseWholeAndCombiningMarksStaySeparat
     EXPECT_EQ(in().text().size(), 2u);
     type(u"\b");
     EXPECT_EQ(box.get_text(), "e");
-}
-
-TEST_F(InputBoxTest, HitTestLandsOnTheNearerEdgeOfEachCluster) {
-    struct row {
-        std::vector<float> widths;
-        int x;
-        int expected;
-    };
-    const row rows[] = {
-        {{}, 5, 0},
-        {{6, 6, 6}, 0, 0},
-        {{6, 6, 6}, 2, 0},
-        {{6, 6, 6}, 3, 1},  // the right half of the first character
-        {{6, 6, 6}, 8, 1},
-        {{6, 6, 6}, 10, 2},
-        {{6, 6, 6}, 40, 3},
-        {{6, 12, 0, 6}, 13, 3},  // past the middle of a surrogate pair: after both halves
-        {{6, 12, 0, 6}, 11, 1},
-        {{6, 0, 6}, 5, 2},       // a base and its zero-width mark are one cluster
-    };
-    for (const row& r : rows) EXPECT_EQ(input_hit_test(r.widths, r.x), r.expected) << "x " << r.x;
 }
 
 TEST_F(InputBoxTest, ClickAndDragPlaceTheCaretAndSelect) {
@@ -366,13 +344,13 @@ TEST_F(InputBoxTest, LongTextScrollsSoTheEndIsInViewAfterAnEdit) {
     type(std::u16string(40, u'x'));  // 241 units wide, the field shows 194
     EXPECT_EQ(in().rect().x, 194 - measured(40));
     EXPECT_EQ(in().rect().w, measured(40) + 40);
-    key(vk_home);
+    key(keys::home);
     EXPECT_EQ(in().rect().x, 0);  // the caret at 0 is in view
-    for (int i = 0; i < 5; ++i) key(vk_right);
+    for (int i = 0; i < 5; ++i) key(keys::right);
     type(u"y");
     EXPECT_EQ(in().rect().x, 194 - measured(41));
     ctrl('A');
-    key(vk_delete);
+    key(keys::del);
     EXPECT_EQ(in().rect().x, 0);
     EXPECT_EQ(in().rect().w, 194);
 }
@@ -423,31 +401,17 @@ TEST_F(InputBoxTest, UndoAfterAnEditNeverBringsBackTheDiscardedBranch) {
     EXPECT_EQ(in().text(), u"abcdefg");
 }
 
-TEST_F(InputBoxTest, UndoRingCountsOnlyValidEntries) {
-    undo_ring ring;
-    EXPECT_EQ(ring.undo(), nullptr);
-    ring.push(u"a");
-    ring.push(u"ab");
-    ASSERT_NE(ring.undo(), nullptr);
-    ring.push(u"ax");  // branch: "ab" is gone
-    EXPECT_EQ(ring.redo(), nullptr);
-    ASSERT_NE(ring.undo(), nullptr);
-    EXPECT_EQ(*ring.redo(), u"ax");
-    for (int i = 0; i < 40; ++i) ring.push(u"z");
-    EXPECT_EQ(ring.undo_count(), 19u);
-}
-
 // ---------------------------------------------------------------- clipboard and context menu
 
 TEST_F(InputBoxTest, CopyCutAndPasteGoThroughTheClipboard) {
     in().set_text("hello world");
     focus_box();
-    for (int i = 0; i < 5; ++i) shift_key(vk_left);
+    for (int i = 0; i < 5; ++i) shift_key(keys::left);
     ctrl('C');
     EXPECT_EQ(host.clipboard_text, u"world");
     ctrl('X');
     EXPECT_EQ(box.get_text(), "hello ");
-    key(vk_home);
+    key(keys::home);
     ctrl('V');
     EXPECT_EQ(box.get_text(), "worldhello ");
     // Copying with nothing selected keeps what the clipboard held.
@@ -554,7 +518,7 @@ TEST_F(InputBoxTest, FocusAttachesTheInputMethodAtTheEditor) {
     EXPECT_FALSE(ime().attached);
 
     // Digit-only fields keep the input method off.
-    in().character_filter = input_inside_panel::filter_decimal;
+    in().model().character_filter = text_edit_model::filter_decimal;
     focus_box();
     EXPECT_FALSE(ime().attached);
 }
@@ -562,9 +526,9 @@ TEST_F(InputBoxTest, FocusAttachesTheInputMethodAtTheEditor) {
 TEST_F(InputBoxTest, JapaneseCompositionIsShownInlineAndCommittedOnce) {
     in().set_text("ab");
     focus_box();
-    key(vk_left);
+    key(keys::left);
     ime().start_composition(0x0411);
-    EXPECT_EQ(in().language(), input_inside_panel::language_japanese);
+    EXPECT_EQ(in().language(), text_composition::language_japanese);
     ime().update_composition(u"\u304B", 1);
     ime().update_composition(u"\u304B\u3093", 2);
     EXPECT_EQ(in().text(), u"a\u304B\u3093b");
@@ -581,7 +545,7 @@ TEST_F(InputBoxTest, JapaneseCompositionIsShownInlineAndCommittedOnce) {
     EXPECT_EQ(in().caret(), 2);
     EXPECT_EQ(changes(), 1);
     EXPECT_EQ(in().composition_length(), 0);
-    EXPECT_EQ(in().language(), input_inside_panel::language_other);
+    EXPECT_EQ(in().language(), text_composition::language_other);
     // Each update and the end are undo steps.
     ctrl('Z');
     EXPECT_EQ(in().text(), u"a\u304B\u3093b");
@@ -604,7 +568,7 @@ TEST_F(InputBoxTest, KoreanCompositionHidesTheCaretAndBlinksTheBlock) {
 
 TEST_F(InputBoxTest, CompositionAtTheLimitReplacesItselfAndLosingFocusCommitsIt) {
     in().set_text("ab");
-    in().maximum_length = 3;
+    in().model().maximum_length = 3;
     focus_box();
     ime().start_composition(0x0411);
     ime().update_composition(u"\u304B", 1);

@@ -23,7 +23,7 @@ protected:
         if (min_size) bar->theme().set_style("scroll_min_size", 20);
         bar->create(win->root(), v ? ivec4{300, 0, 12, bar_length} : ivec4{0, 300, bar_length, 12});
         bar->set_scroll_panel(panel.get());
-        event_manager::instance()->add_event(bar.get(), &rec, value_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(bar.get(), &rec, event_type::value_changed, [this](const event_info& e) {
             values.push_back(static_cast<int>(static_cast<std::int64_t>(e.parameter)));
         });
     }
@@ -181,7 +181,7 @@ TEST_F(ScrollBarTest, WithoutAPanelTheThumbFillsTheTrackAndOnlyEventsFire) {
     viewport.create(win->root(), {0, 0, 200, 300});
     scroll_bar b(scroll_vertical, true);
     b.create(win->root(), {300, 0, 12, 300});
-    rec.watch(&b, "v", {value_changed}, true);
+    rec.watch(&b, "v", {event_type::value_changed}, true);
     EXPECT_EQ(b.bar_rect(), (ivec4{0, 12, 12, 276}));
     b.change_scroll(30);
     b.change_value(40, true);

@@ -14,7 +14,7 @@ protected:
         split.set_name("split");
         split.theme().set_style("splitpanel_split_thickness", std::int32_t{thickness});
         split.create(win->root(), r);
-        event_manager::instance()->add_event(&split, &rec, value_changed, [this](const event_info& e) {
+        event_manager::instance()->add_event(&split, &rec, event_type::value_changed, [this](const event_info& e) {
             const float seen = *reinterpret_cast<const float*>(static_cast<std::uintptr_t>(e.parameter));
             EXPECT_EQ(seen, split.ratio());
             EXPECT_EQ(e.state, event_state_done);

@@ -63,7 +63,7 @@ TEST_F(Dpi144, MousePositionAndBandsInUnits) {
 
 TEST_F(Dpi144, DrawingScalesToTheScreen) {
     auto w = make_window({100, 100, 40, 40}, style_popup);
-    event_manager::instance()->add_event(&w->root(), &listener, draw, [&](const event_info&) {
+    event_manager::instance()->add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ui::drawer& d = *w->drawer();
         d.set_brush_color({0, 0, 1, 1});
         d.draw_rect({0, 0, 40, 40});

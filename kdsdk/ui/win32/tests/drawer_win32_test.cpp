@@ -414,7 +414,7 @@ TEST_F(Drawer, LostDeviceOfAWindowRepaintsIt) {
     w.create("lost", {100, 100, 60, 40}, style_popup);
     int draws = 0;
     event_object listener;
-    event_manager::instance()->add_event(&w.root(), &listener, draw, [&](const event_info&) {
+    event_manager::instance()->add_event(&w.root(), &listener, event_type::draw, [&](const event_info&) {
         ++draws;
         w.drawer()->set_brush_color({0, 0, 1, 1});
         w.drawer()->draw_rect({0, 0, 60, 40});

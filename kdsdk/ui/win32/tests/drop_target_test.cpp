@@ -104,7 +104,7 @@ protected:
     }
 
     void accept_drops() {
-        event_manager::instance()->add_event(&target_widget, &target_widget, files_dropped, [this](const event_info& e) {
+        event_manager::instance()->add_event(&target_widget, &target_widget, event_type::files_dropped, [this](const event_info& e) {
             const auto* files = reinterpret_cast<const std::vector<file_path>*>(e.parameter);
             delivered.clear();
             for (const file_path& f : *files) delivered.push_back(f.native());

@@ -66,7 +66,7 @@ protected:
         win.create("ime", {100, 100, 300, 200}, 0);
         input.create(win.root(), {0, 0, 100, 20});
         win.set_focus(&input, focus_program);
-        event_manager::instance()->add_event(&input, &input, ime_composition, [this](const event_info& e) {
+        event_manager::instance()->add_event(&input, &input, event_type::ime_composition, [this](const event_info& e) {
             log.push_back(std::to_string(e.parameter) + ":" + narrow(ime.composition()) + "@" +
                           std::to_string(ime.cursor()));
         });

@@ -95,7 +95,7 @@ TEST_F(NativeWindow, SecondToolkitCopyRegistersUnderSuffixedNameAndWorks) {
     wchar_t name[64] = {};
     GetClassNameW(hwnd(*w), name, 64);
     EXPECT_STREQ(name, L"KDSDK_WINDOW_CLASS0");
-    watch(w.get(), {key_up});
+    watch(w.get(), {event_type::key_up});
     SendMessageW(hwnd(*w), WM_KEYUP, 'A', 0);
     EXPECT_EQ(log, std::vector<std::string>{"10=65"});
 }
@@ -178,7 +178,7 @@ TEST_F(NativeWindow, TrackSizesAreTheClientLimitsPlusTheFrame) {
 TEST_F(NativeWindow, WheelNotchIsHalfItsDelta) {
     auto w = make_window({100, 100, 200, 100});
     std::vector<double> got;
-    events().add_event(&w->root(), &listener, mouse_wheel,
+    events().add_event(&w->root(), &listener, event_type::mouse_wheel,
                        [&](const event_info& e) { got.push_back(unpack_double(e.parameter)); });
     point_at(*w, 50, 50);
     SendMessageW(hwnd(*w), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
@@ -188,7 +188,7 @@ TEST_F(NativeWindow, WheelNotchIsHalfItsDelta) {
 
 TEST_F(NativeWindow, FirstMoveOnlyStartsTrackingAndLeaveEndsIt) {
     auto w = make_window({100, 100, 200, 100});
-    watch(w.get(), {mouse_move});
+    watch(w.get(), {event_type::mouse_move});
     point_at(*w, 20, 20);
     EXPECT_EQ(SendMessageW(hwnd(*w), WM_MOUSEMOVE, 0, 0), 1);
     EXPECT_TRUE(log.empty());
@@ -202,7 +202,7 @@ TEST_F(NativeWindow, FirstMoveOnlyStartsTrackingAndLeaveEndsIt) {
 
 TEST_F(NativeWindow, ButtonsAndDoubleClicks) {
     auto w = make_window({100, 100, 200, 100});
-    watch(&w->root(), {mouse_down, mouse_up});
+    watch(&w->root(), {event_type::mouse_down, event_type::mouse_up});
     point_at(*w, 30, 30);
     SendMessageW(hwnd(*w), WM_RBUTTONDOWN, 0, 0);
     SendMessageW(hwnd(*w), WM_RBUTTONUP, 0, 0);
@@ -211,7 +211,7 @@ TEST_F(NativeWindow, ButtonsAndDoubleClicks) {
     SendMessageW(hwnd(*w), WM_LBUTTONDBLCLK, 0, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"2=2", "1=2", "2=1", "2=0"}));
     log.clear();
-    watch(&w->root(), {mouse_double_click});
+    watch(&w->root(), {event_type::mouse_double_click});
     SendMessageW(hwnd(*w), WM_LBUTTONDBLCLK, 0, 0);
     EXPECT_EQ(log, std::vector<std::string>{"3=0"});
 }
@@ -219,7 +219,7 @@ TEST_F(NativeWindow, ButtonsAndDoubleClicks) {
 TEST_F(NativeWindow, AltF4IsOnlyKeysAndDoesNotClose) {
     auto w = make_window({100, 100, 200, 100});
     w->show(true);
-    watch(w.get(), {key_down, key_down_raw, key_up, char_input, close});
+    watch(w.get(), {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input, event_type::close});
     const LPARAM data = 0x203E0001;  // Alt held, scan code of F4
     SendMessageW(hwnd(*w), WM_SYSKEYDOWN, VK_F4, data);
     SendMessageW(hwnd(*w), WM_SYSKEYUP, VK_F4, static_cast<LPARAM>(0xE03E0001u));
@@ -234,7 +234,7 @@ TEST_F(NativeWindow, OneShotAndRepeatingTimers) {
     auto w = make_window({100, 100, 200, 100});
     widget& root = w->root();
     int once = 0, repeated = 0;
-    events().add_event(&root, &listener, timer, [&](const event_info& e) {
+    events().add_event(&root, &listener, event_type::timer, [&](const event_info& e) {
         if (e.parameter == 1) ++once;
         if (e.parameter == 2) ++repeated;
     });
@@ -255,7 +255,7 @@ TEST_F(NativeWindow, CloseWithAHandlerIsVetoed) {
     auto w = make_window({100, 100, 200, 100});
     w->show(true);
     int asked = 0;
-    events().add_event(w.get(), &listener, close, [&](const event_info&) { ++asked; });
+    events().add_event(w.get(), &listener, event_type::close, [&](const event_info&) { ++asked; });
     PostMessageW(hwnd(*w), WM_CLOSE, 0, 0);
     pump(50);
     EXPECT_EQ(asked, 1);
@@ -270,7 +270,7 @@ TEST_F(NativeWindow, CloseWithoutAHandlerHidesThroughShowAndReleasesTheOwner) {
     popup->create(*main, "popup", {150, 150, 100, 50}, style_popup);
     popup->show(true);
     EnableWindow(hwnd(*main), FALSE);
-    watch(popup.get(), {hidden});
+    watch(popup.get(), {event_type::hidden});
     PostMessageW(hwnd(*popup), WM_CLOSE, 0, 0);
     pump(50);
     EXPECT_FALSE(IsWindowVisible(hwnd(*popup)));
@@ -290,7 +290,7 @@ TEST_F(NativeWindow, ModalRunDisablesTheOwnerUntilItEnds) {
     auto dialog = std::make_unique<window>();
     dialog->create(*main, "dialog", {150, 150, 100, 50}, style_popup);
     bool owner_disabled = false;
-    events().add_event(&dialog->root(), &listener, timer, [&](const event_info&) {
+    events().add_event(&dialog->root(), &listener, event_type::timer, [&](const event_info&) {
         owner_disabled = !IsWindowEnabled(hwnd(*main));
         dialog->end_modal(7);
     });
@@ -404,7 +404,7 @@ TEST_F(NativeWindow, UserMessageReachesTheWindowsHook) {
 
 TEST_F(NativeWindow, ExceptionsStopAtTheWindowProcedure) {
     auto w = make_window({100, 100, 200, 100});
-    events().add_event(w.get(), &listener, key_down, [](const event_info& e) {
+    events().add_event(w.get(), &listener, event_type::key_down, [](const event_info& e) {
         if (e.parameter == 'A') throw kd_exception("handler failed");
         throw 42;
     });
@@ -416,7 +416,7 @@ TEST_F(NativeWindow, ExceptionsStopAtTheWindowProcedure) {
 TEST_F(NativeWindow, AFailingPaintIsReportedOnceAndNotRepeated) {
     auto w = make_window({100, 100, 200, 100});
     int draws = 0;
-    events().add_event(&w->root(), &listener, draw, [&](const event_info&) {
+    events().add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ++draws;
         throw kd_exception("draw failed");
     });
@@ -442,7 +442,7 @@ TEST_F(NativeWindow, DestroyingAWindowReleasesItsOwner) {
 
 TEST_F(NativeWindow, PaintsOnTheScreen) {
     auto w = make_window({200, 200, 120, 80}, style_popup);
-    events().add_event(&w->root(), &listener, draw, [&](const event_info&) {
+    events().add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ui::drawer& d = *w->drawer();
         d.set_brush_color({1, 0, 0, 1});
         d.draw_rect({0, 0, 120, 80});
@@ -461,7 +461,7 @@ TEST_F(NativeWindow, PaintsOnTheScreen) {
 
     // A later update paints only what it was asked to, through the same render target.
     events().remove_events(&listener);
-    events().add_event(&w->root(), &listener, draw, [&](const event_info&) {
+    events().add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ui::drawer& d = *w->drawer();
         d.set_brush_color({0, 1, 0, 1});
         d.draw_rect({0, 0, 120, 80});
@@ -473,7 +473,7 @@ TEST_F(NativeWindow, PaintsOnTheScreen) {
 
     // After a resize the render target covers the new client area, unstretched.
     events().remove_events(&listener);
-    events().add_event(&w->root(), &listener, draw, [&](const event_info&) {
+    events().add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ui::drawer& d = *w->drawer();
         d.set_brush_color({0, 1, 0, 1});
         d.draw_rect({0, 0, 200, 120});

@@ -251,7 +251,7 @@ TEST(InputBoxWin32Ime, CompositionMessagesAreShownInlineAndCommitted) {
     box.create(win.root(), {20, 20, 200, 26});
     box.inside.set_text("ab");
     int changes = 0;
-    event_manager::instance()->add_event(&box, &box, value_changed, [&](const event_info&) { ++changes; });
+    event_manager::instance()->add_event(&box, &box, event_type::value_changed, [&](const event_info&) { ++changes; });
     win.show(true);
     box.focus();
     pump();
@@ -268,7 +268,7 @@ TEST(InputBoxWin32Ime, CompositionMessagesAreShownInlineAndCommitted) {
     SendMessageW(h, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
     EXPECT_EQ(box.inside.text(), u"ab\u304B\u3093");
     EXPECT_EQ(box.inside.caret(), 4);
-    EXPECT_EQ(box.inside.language(), input_inside_panel::language_japanese);
+    EXPECT_EQ(box.inside.language(), text_composition::language_japanese);
     EXPECT_EQ(changes, 0);
 
     host.imm.result = u"\u6F22";

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<window> shown_window(ivec4 rect) {
         auto w = make_window(rect, style_popup);
         window* raw = w.get();
-        events().add_event(&w->root(), &listener, draw, [raw](const event_info&) {
+        events().add_event(&w->root(), &listener, event_type::draw, [raw](const event_info&) {
             raw->drawer()->set_brush_color({0, 0, 0, 1});
             raw->drawer()->draw_rect({0, 0, raw->root().rect().w, raw->root().rect().h});
         });
@@ -155,7 +155,7 @@ TEST_F(Widgets2OnWin32, DropDownPaintsItsPartsAndTakesTheChoiceFromARealMenu) {
     EXPECT_SHOWS(*w, P{22, 32, red}, P{155, 32, blue}, P{178, 52, blue}, P{19, 40, black});
 
     std::vector<std::string> seen;
-    events().add_event(&box, &listener, value_changed, [&](const event_info& e) {
+    events().add_event(&box, &listener, event_type::value_changed, [&](const event_info& e) {
         seen.push_back(std::to_string(e.state) + "/" + std::to_string(e.agent) + " " + std::to_string(value));
     });
     // Down over "Dark" and "Light", over the separator to "MainExtra", then Enter.
@@ -237,7 +237,7 @@ protected:
             }
         }
         message_popup* raw = &p;
-        events().add_event(&p.root(), &listener, timer, [raw](const event_info&) { raw->end_modal(-1); });
+        events().add_event(&p.root(), &listener, event_type::timer, [raw](const event_info&) { raw->end_modal(-1); });
         p.root().add_timer(1, 3000, true);
         const int result = p.show_modal();
         p.root().remove_timer(1);
