@@ -34,11 +34,12 @@ atomic_file::~atomic_file() {
     if (!done_) discard();
 }
 
-bool atomic_file::commit() {
+bool atomic_file::commit(durability wanted) {
     if (done_) return committed_;
     done_ = true;
-    if (atomic_file_platform::flush_to_disk(temporary_) &&
-        atomic_file_platform::replace(temporary_, target_)) {
+    const bool durable = wanted == durability::on_disk;
+    if ((!durable || atomic_file_platform::flush_to_disk(temporary_)) &&
+        atomic_file_platform::replace(temporary_, target_, durable)) {
         committed_ = true;
         return true;
     }

@@ -25,10 +25,19 @@ public:
     const file_path& target() const { return target_; }
     const file_path& temporary() const { return temporary_; }
 
-    // Forces the temporary file's bytes to disk, then moves it over the target in one step.
-    // The temporary file must be closed by then. False (and the temporary file removed, the
-    // target untouched) when either step fails; true once, after which the object is done.
-    bool commit();
+    // How far a commit goes before it answers.
+    enum class durability {
+        on_disk,        // the bytes, then the new name, are forced to the disk
+        system_cached,  // left to the system's write-back: a failed move is still seen, but a
+                        // power cut soon after may lose the new file (for many files written
+                        // at once, where a forced flush each would cost more than the writing)
+    };
+
+    // Forces the temporary file's bytes to disk (unless told otherwise), then moves it over
+    // the target in one step. The temporary file must be closed by then. False (and the
+    // temporary file removed, the target untouched) when either step fails; true once, after
+    // which the object is done.
+    bool commit(durability wanted = durability::on_disk);
     // Removes the temporary file; the target is untouched.
     void discard();
     bool committed() const { return committed_; }
@@ -47,8 +56,8 @@ unsigned long process_id();
 // Flushes the file's data to the disk; false when the file cannot be opened or flushed.
 bool flush_to_disk(const file_path& path);
 // Replaces target by source in one step (the name points at the old or the new file at every
-// moment), then makes the rename itself durable where the system allows.
-bool replace(const file_path& source, const file_path& target);
+// moment); when asked, also makes the rename itself durable where the system allows.
+bool replace(const file_path& source, const file_path& target, bool durable);
 }  // namespace atomic_file_platform
 
 }  // namespace kdsdk

@@ -55,6 +55,8 @@ chunk_file::~chunk_file() {
     file_.close();
 }
 
+bool chunk_file::commit() { return mode_ == write_mode && finish_write(); }
+
 void chunk_file::check_header() {
     header_checked_ = true;
     current_ = record{};
@@ -102,7 +104,7 @@ bool chunk_file::write_chunk(std::uint32_t tag, const void* bytes, std::size_t l
     }
     // Tag 0 would read back as the end of the file and hide every later record.
     if (tag == 0 || (bytes == nullptr && length != 0)) return false;
-    if (write_failed_ || !header_valid_) return false;
+    if (write_failed_ || !header_valid_ || finished_) return false;
 
     const std::uint64_t at = size_;
     const std::uint64_t grown = at + 8 + length;
@@ -163,16 +165,20 @@ bool chunk_file::value(std::uint32_t tag, std::string& text) {
     return true;
 }
 
-void chunk_file::finish_write() {
+bool chunk_file::finish_write() {
+    if (finished_) return committed_;
+    finished_ = true;
     // A writer that wrote no record still leaves a valid, empty file.
     if (!header_checked_) check_header();
     file_.close();
     base_ = nullptr;
-    if (!output_) return;
+    current_ = record{};
+    if (!output_) return false;
     if (!write_failed_ && header_valid_)
-        output_->commit();
+        committed_ = output_->commit();
     else
         output_->discard();
+    return committed_;
 }
 
 }  // namespace kdsdk

@@ -4,8 +4,9 @@
 // without padding. Records are read in place from a read-only mapping.
 //
 // Write mode builds the new file under a temporary name beside the target and moves it over
-// the target when the object is destroyed, and only when every record was written: the file
-// under the target name is always the complete old one or the complete new one.
+// the target on commit(), and only when every record was written: the file under the target
+// name is always the complete old one or the complete new one. A writer destroyed without a
+// commit commits then, with no one to hear the answer.
 //
 // Nothing throws out of this class; a file that is missing, short, has a foreign header or a
 // record running past its end simply holds no (further) records.
@@ -51,6 +52,12 @@ public:
     bool value(std::uint32_t tag, int& number);
     bool value(std::uint32_t tag, std::string& text);
 
+    // Write mode: ends the writing and answers whether the new file now stands under the
+    // target name. False, with the old file left as it was, when a record failed or the file
+    // could not be moved into place. Records written after the commit are refused; a second
+    // commit answers as the first did. The other modes answer false.
+    bool commit();
+
     // The current record, valid until the next record operation.
     const std::uint8_t* data() const { return current_.data; }
     std::uint32_t length() const { return current_.length; }
@@ -72,7 +79,7 @@ private:
     void check_header();
     std::optional<record> take(std::uint32_t tag);
     void make_current(const record& taken);
-    void finish_write();
+    bool finish_write();
 
     file_path path_;
     int mode_ = read_mode;
@@ -85,6 +92,8 @@ private:
     mapped_file file_;
     std::unique_ptr<atomic_file> output_;  // write mode: the temporary file and its target
     bool write_failed_ = false;
+    bool finished_ = false;   // write mode: committed or given up, no more records
+    bool committed_ = false;
 };
 
 }  // namespace kdsdk

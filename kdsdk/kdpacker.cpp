@@ -10,16 +10,20 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kdsdk/atomic_file.h"
+#include "kdsdk/detail/files_platform.h"
 #include "kdsdk/directory.h"
 #include "kdsdk/files.h"
 #include "kdsdk/text.h"
 
 namespace kdsdk::kdpacker {
+
+using enum result;
 
 namespace {
 
@@ -62,23 +66,7 @@ void put_name(std::vector<std::uint8_t>& out, const std::string& name) {
 
 // Folder order is that of the UTF-16 code units of the names on every platform, so a
 // package made on POSIX lists its folders as one made on Windows does.
-std::u16string utf16_key(const std::string& utf8) {
-    const std::wstring wide = utf8_to_wstring(utf8);
-    std::u16string key;
-    key.reserve(wide.size());
-    for (wchar_t wc : wide) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if constexpr (sizeof(wchar_t) > 2) {
-            if (c > 0xFFFF) {
-                key.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-                key.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-                continue;
-            }
-        }
-        key.push_back(static_cast<char16_t>(c));
-    }
-    return key;
-}
+std::u16string utf16_key(const std::string& utf8) { return utf8_to_utf16(utf8); }
 
 std::string package_name(const file_path& relative) {
     std::string name = relative.to_string();
@@ -133,9 +121,132 @@ bool safe_name(std::string_view name) {
     return true;
 }
 
-file_path destination_path(const file_path& destination, const std::string& name) {
-    return destination.append(file_path(std::string_view(name)));
+// The components of a package name that was found safe; empty ones (doubled or trailing
+// separators) name nothing and are left out.
+std::vector<std::string_view> components(std::string_view name) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (end > start) out.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
 }
+
+// What one unpack has made so far, undone unless the whole package checked out. Files are
+// written under temporary names beside their targets and moved into place only by commit;
+// the folders the unpack had to make are remembered so that a failure can remove them again.
+// Nothing is written through a link or junction found inside the destination: a user's
+// folder may hold one that points anywhere.
+class staged_unpack {
+public:
+    explicit staged_unpack(const file_path& destination) : destination_(destination) {}
+    staged_unpack(const staged_unpack&) = delete;
+    staged_unpack& operator=(const staged_unpack&) = delete;
+    ~staged_unpack() {
+        if (!committed_) roll_back();
+    }
+
+    // Makes the named folder and its missing parents; false when the name is refused or a
+    // folder cannot be made.
+    bool make_folder(std::string_view name) {
+        if (!safe_name(name) || !make_destination()) return false;
+        file_path at = destination_;
+        for (std::string_view part : components(name)) {
+            at = at.append(file_path(part));
+            if (detail::is_link(at)) return false;
+            switch (detail::make_one_dir(at)) {
+                case detail::make_result::created:
+                    made_folders_.push_back(at);
+                    break;
+                case detail::make_result::exists:
+                    if (!detail::is_folder(at)) return false;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // The temporary file to write the named file into; null when the name is refused, passes
+    // through a link, or names a folder or a link.
+    const file_path* stage_file(std::string_view name) {
+        if (!safe_name(name)) return nullptr;
+        file_path at = destination_;
+        for (std::string_view part : components(name)) {
+            at = at.append(file_path(part));
+            if (detail::is_link(at)) return nullptr;
+        }
+        if (detail::is_folder(at)) return nullptr;
+        pending_file f;
+        f.existed = get_file_info(at).exists;
+        f.output = std::make_unique<atomic_file>(at);
+        files_.push_back(std::move(f));
+        return &files_.back().output->temporary();
+    }
+
+    // Moves every staged file into place, in table order (so the last of two records with one
+    // name wins); false when one of the moves failed, and the destructor undoes what it can.
+    // No file is forced to the disk: the old unpack never was, and a flush per file would
+    // cost several times the unpack itself.
+    bool commit() {
+        for (pending_file& f : files_) {
+            if (!f.output->commit(atomic_file::durability::system_cached)) return false;
+        }
+        committed_ = true;
+        return true;
+    }
+
+private:
+    struct pending_file {
+        std::unique_ptr<atomic_file> output;
+        bool existed = false;  // a file of that name was there before the unpack
+    };
+
+    // The destination itself may be a link (the user's choice); only what is inside it is
+    // checked. Missing, it is made with its missing parents, and those count as made here.
+    bool make_destination() {
+        if (destination_checked_) return true;
+        std::vector<file_path> missing;
+        for (file_path at = destination_; !at.empty() && !get_file_info(at).exists; at = at.stem())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            const detail::make_result made = detail::make_one_dir(*it);
+            if (made == detail::make_result::created)
+                made_folders_.push_back(*it);
+            else if (made != detail::make_result::exists || !detail::is_folder(*it))
+                return false;
+        }
+        if (!detail::is_folder(destination_)) return false;
+        destination_checked_ = true;
+        return true;
+    }
+
+    void roll_back() {
+        for (pending_file& f : files_) {
+            if (f.output->committed()) {
+                // Moved into place before a later move failed: a file the unpack created goes
+                // again; one it replaced cannot be brought back and keeps the new bytes.
+                if (!f.existed) remove_file(f.output->target());
+            } else {
+                f.output->discard();
+            }
+        }
+        // Children were made after their parents; only folders left empty are removed, so
+        // nothing another program put there meanwhile is lost.
+        for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it)
+            detail::remove_empty_dir(*it);
+    }
+
+    file_path destination_;
+    bool destination_checked_ = false;
+    std::vector<file_path> made_folders_;
+    std::vector<pending_file> files_;
+    bool committed_ = false;
+};
 
 // ---- input of the unpacker ----------------------------------------------------------------
 
@@ -253,7 +364,7 @@ struct inflater {
     }
 };
 
-int inflate_file(package_source& source, const file_record& r, std::ofstream& out) {
+result inflate_file(package_source& source, const file_record& r, std::ofstream& out) {
     inflater inf;
     if (inflateInit(&inf.z) != Z_OK) return zlib_init_failed;
     inf.live = true;
@@ -289,18 +400,18 @@ int inflate_file(package_source& source, const file_record& r, std::ofstream& ou
     return written == r.size ? success : stream_truncated;
 }
 
-int unpack(package_source& source, const file_path& destination) {
+result unpack(package_source& source, const file_path& destination) {
     table_reader table(source);
     std::uint32_t value = 0;
     if (!table.u32(value) || value != magic) return bad_magic;
 
+    staged_unpack staged(destination);
     std::uint32_t folder_count = 0;
     if (!table.u32(folder_count)) return bad_folder_record;
     std::string name;
     for (std::uint32_t i = 0; i < folder_count; ++i) {
         if (!table.name(name)) return bad_folder_record;
-        if (!safe_name(name) || !make_dir(destination_path(destination, name)))
-            return folder_unavailable;
+        if (!staged.make_folder(name)) return folder_unavailable;
     }
 
     std::uint32_t file_count = 0;
@@ -308,20 +419,21 @@ int unpack(package_source& source, const file_path& destination) {
     file_record r;
     for (std::uint32_t i = 0; i < file_count; ++i) {
         if (!read_file_record(table, r)) return bad_file_record;
-        if (!safe_name(r.name)) return file_unavailable;
-        const file_path target = destination_path(destination, r.name);
+        const file_path* temporary = staged.stage_file(r.name);
+        if (!temporary) return file_unavailable;
         if (r.packed_size != 0 && (r.data_offset > source.size() ||
                                    source.size() - r.data_offset < r.packed_size))
             return data_unreadable;
-        std::ofstream out(fs_path(target), std::ios::binary | std::ios::trunc);
+        std::ofstream out(fs_path(*temporary), std::ios::binary | std::ios::trunc);
         if (!out) return file_unavailable;
         if (r.packed_size == 0) continue;  // an empty file, with the time of the unpack
-        if (const int rc = inflate_file(source, r, out); rc != success) return rc;
+        if (const result rc = inflate_file(source, r, out); rc != success) return rc;
         out.close();
         if (!out) return output_write_failed;
-        set_file_dates(target, r.creation_time, r.modification_time);
+        // Moving the file into place keeps its times.
+        set_file_dates(*temporary, r.creation_time, r.modification_time);
     }
-    return success;
+    return staged.commit() ? success : output_write_failed;
 }
 
 // ---- packing ------------------------------------------------------------------------------
@@ -344,7 +456,7 @@ struct deflater {
     }
 };
 
-int deflate_file(packed_file& f, std::ofstream& out) {
+result deflate_file(packed_file& f, std::ofstream& out) {
     std::ifstream in(fs_path(f.path), std::ios::binary);
     if (!in) return file_unavailable;
     deflater def;
@@ -378,7 +490,7 @@ int deflate_file(packed_file& f, std::ofstream& out) {
 
 }  // namespace
 
-int pack_files(const file_path& folder, const file_path& package) {
+result pack_files(const file_path& folder, const file_path& package) {
     // The walk comes first so that the package's own temporary file is never part of it.
     std::map<std::u16string, std::string> folders;
     std::vector<packed_file> files;
@@ -414,7 +526,7 @@ int pack_files(const file_path& folder, const file_path& package) {
     for (packed_file& f : files) {
         if (position > limit32) return stream_error;
         f.data_offset = position;
-        if (const int rc = deflate_file(f, out); rc != success) return rc;
+        if (const result rc = deflate_file(f, out); rc != success) return rc;
         position += f.packed_size;
     }
 
@@ -439,13 +551,13 @@ int pack_files(const file_path& folder, const file_path& package) {
     return output.commit() ? success : package_unavailable;
 }
 
-int unpack_files(const file_path& package, const file_path& destination) {
+result unpack_files(const file_path& package, const file_path& destination) {
     file_source source(package);
     if (!source.opened()) return package_unavailable;
     return unpack(source, destination);
 }
 
-int unpack_files(const void* bytes, std::size_t byte_count, const file_path& destination) {
+result unpack_files(const void* bytes, std::size_t byte_count, const file_path& destination) {
     memory_source source(bytes, byte_count);
     return unpack(source, destination);
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kdsdk/detail/utf8_codec.h"
+
 namespace kdsdk {
 
 namespace {
@@ -16,7 +18,43 @@ bool is_blank(char c) {
     }
 }
 
+bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 }  // namespace
+
+std::u16string utf8_to_utf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    // The decoder hands out only valid code points (or U+FFFD), so no surrogate comes through.
+    for (char32_t c : detail::utf8_to_utf32(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string utf16_to_utf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t u = utf16[i];
+        char32_t c = u;
+        if (is_high_surrogate(u) && i + 1 < utf16.size() && is_low_surrogate(utf16[i + 1])) {
+            c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
+            c = detail::replacement_character;
+        }
+        detail::append_utf8(out, c);
+    }
+    return out;
+}
 
 std::string format(const char* fmt, ...) {
     constexpr std::size_t buffer_size = 512;

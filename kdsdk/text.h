@@ -14,6 +14,12 @@ std::string wstring_to_utf8(std::wstring_view wide);
 // POSIX has no ANSI code page: the bytes are taken as Latin-1 there.
 std::string ansi_to_utf8(std::string_view ansi);
 
+// UTF-16 on every platform, whatever the width of wchar_t there: for text that is counted or
+// ordered by UTF-16 code units (package folder order, the editor's caret and clipboard).
+// Ill-formed UTF-8 and unpaired surrogates become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8(std::u16string_view utf16);
+
 // printf-style formatting for short texts; the result is cut at 511 bytes (never splitting a
 // UTF-8 sequence) instead of failing.
 std::string format(const char* fmt, ...)

@@ -26,8 +26,9 @@ unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
 bool flush_to_disk(const file_path& path) { return sync_descriptor_of(path.c_str(), O_RDONLY); }
 
-bool replace(const file_path& source, const file_path& target) {
+bool replace(const file_path& source, const file_path& target, bool durable) {
     if (::rename(source.c_str(), target.c_str()) != 0) return false;
+    if (!durable) return true;
     // The new name reaches the disk with the folder's own entry; some file systems refuse to
     // sync a folder, and the rename has happened either way.
     const file_path folder = target.stem();

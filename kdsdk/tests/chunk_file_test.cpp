@@ -49,6 +49,7 @@ TEST(ChunkFile, WriterProducesTheExactTwentyEightBytes) {
         std::string empty;
         EXPECT_TRUE(f.value(1, one));
         EXPECT_TRUE(f.value(3, empty));
+        EXPECT_TRUE(f.commit());
     }
     const bytes expected = {'K', 'D', 'C', 'H', 'F', 0, 0, 1,  //
                             1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0,  //
@@ -258,6 +259,11 @@ TEST(ChunkFile, SaveReplacesTheOldFileOnlyWhenComplete) {
         EXPECT_TRUE(f.value(1, v));
         EXPECT_TRUE(f.value(2, v));
         EXPECT_EQ(read_bytes(dir.at("effects_settings")), old) << "the live file is untouched";
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(walk(dir.path("effects_settings")), (std::vector<std::uint32_t>{1, 2}))
+            << "in place as soon as the commit answers";
+        EXPECT_FALSE(f.value(3, v)) << "a committed file takes no more records";
+        EXPECT_TRUE(f.commit()) << "a second commit answers as the first";
     }
     EXPECT_EQ(walk(dir.path("effects_settings")), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(tree(dir.root()), std::vector<std::string>{"effects_settings"});
@@ -276,6 +282,7 @@ TEST(ChunkFile, WriteThatCannotHappenAnswersFalse) {
         int v = 1;
         EXPECT_FALSE(f.value(1, v));
         EXPECT_FALSE(f.write_chunk(2, &v, sizeof v));
+        EXPECT_FALSE(f.commit());
     }
     EXPECT_TRUE(tree(dir.root()).empty());
 
@@ -284,12 +291,14 @@ TEST(ChunkFile, WriteThatCannotHappenAnswersFalse) {
         int v = 1;
         EXPECT_FALSE(f.value(0, v)) << "tag 0 would end the file for every reader";
         EXPECT_TRUE(f.value(1, v));
+        EXPECT_TRUE(f.commit()) << "a refused record spoils nothing";
     }
     EXPECT_EQ(walk(dir.path("f")), std::vector<std::uint32_t>{1});
 
     chunk_file reader(dir.path("f"), chunk_file::read_mode);
     int v = 1;
     EXPECT_FALSE(reader.write_chunk(5, &v, sizeof v));
+    EXPECT_FALSE(reader.commit());
     EXPECT_EQ(walk(dir.path("f")), std::vector<std::uint32_t>{1});
 }
 
@@ -301,6 +310,7 @@ TEST(ChunkFile, MeasureModeCountsWithoutTouchingTheDisk) {
     int v = 3;
     EXPECT_TRUE(f.value(2, v));
     EXPECT_EQ(f.size(), 8u + 11u + 12u);
+    EXPECT_FALSE(f.commit()) << "nothing is written";
     EXPECT_TRUE(tree(dir.root()).empty());
 }
 
@@ -311,6 +321,7 @@ TEST(ChunkFile, SaveThatCannotReplaceTheTargetLeavesNoTrace) {
         chunk_file f(dir.path("effects_settings"), chunk_file::write_mode);
         int v = 1;
         EXPECT_TRUE(f.value(1, v));
+        EXPECT_FALSE(f.commit()) << "the record was written, the file was not";
     }
     EXPECT_EQ(tree(dir.root()), (std::vector<std::string>{"effects_settings/", "effects_settings/inside"}));
 }

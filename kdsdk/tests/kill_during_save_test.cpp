@@ -137,7 +137,7 @@ TEST(KillDuringSave, PackageIsAlwaysTheOldOrTheNewPackage) {
     }
     const kdsdk::file_path a = dir.path("src_a"), b = dir.path("src_b");
     const kdsdk::file_path target = dir.path("settings.qxs");
-    ASSERT_EQ(kdsdk::kdpacker::pack_files(b, dir.path("reference.qxs")), 0);
+    ASSERT_EQ(kdsdk::kdpacker::pack_files(b, dir.path("reference.qxs")), kdsdk::kdpacker::result::success);
     const bytes new_bytes = read_bytes(dir.at("reference.qxs"));
     const auto one_save = time_of([&] { kdsdk::kdpacker::pack_files(a, target); });
     const bytes old_bytes = read_bytes(fs(target));

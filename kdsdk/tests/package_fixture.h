@@ -5,10 +5,17 @@
 #include <zlib.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "kdsdk/kdpacker.h"
 #include "kdsdk/tests/scratch_folder.h"
+
+namespace kdsdk::kdpacker {
+// Failed checks show the number, as the callers' messages do.
+inline void PrintTo(result r, std::ostream* out) { *out << static_cast<int>(r); }
+}  // namespace kdsdk::kdpacker
 
 namespace qx_test {
 

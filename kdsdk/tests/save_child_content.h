@@ -18,7 +18,8 @@ inline bool save_chunk_version(const kdsdk::file_path& target, int version) {
         const std::vector<std::uint8_t> value(48 + (i % 5), static_cast<std::uint8_t>(version * 31 + i));
         ok = f.write_chunk(static_cast<std::uint32_t>(i + 1), value.data(), value.size()) && ok;
     }
-    return ok;
+    const bool committed = f.commit();
+    return ok && committed;
 }
 
 }  // namespace qx_test

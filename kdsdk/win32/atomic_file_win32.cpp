@@ -25,11 +25,10 @@ bool flush_to_disk(const file_path& path) {
     return ok;
 }
 
-bool replace(const file_path& source, const file_path& target) {
+bool replace(const file_path& source, const file_path& target, bool durable) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
     for (int attempt = 0; attempt < replace_attempts; ++attempt) {
-        if (MoveFileExW(source.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
+        if (MoveFileExW(source.c_str(), target.c_str(), flags)) return true;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
             error != ERROR_LOCK_VIOLATION)

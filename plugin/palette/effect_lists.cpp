@@ -142,12 +142,19 @@ bool no_line_break_or_zero(const std::string& line)
     return line.find('\n') == std::string::npos && line.find('\0') == std::string::npos;
 }
 
+// The key as its line carries it. The reader trims an alias or a label, so blanks at their
+// ends cannot be kept; writing the key trimmed keeps the entry, which is what the user made.
+std::string written_key(const EffectListEntry& entry)
+{
+    return entry.key == entry.effect->lower_name ? entry.key : kdsdk::trim(entry.key);
+}
+
 std::string search_line_for(const EffectListEntry& entry, bool blacklisted)
 {
     if (blacklisted)
         return "-" + entry.effect->name;
-    std::string line = entry.key != entry.effect->lower_name ? entry.key + " = " + entry.effect->name
-                                                             : entry.effect->name;
+    const std::string key = written_key(entry);
+    std::string line = key != entry.effect->lower_name ? key + " = " + entry.effect->name : entry.effect->name;
     if (entry.override_effect)
         line += " # " + entry.override_effect->name;
     return line;
@@ -155,7 +162,7 @@ std::string search_line_for(const EffectListEntry& entry, bool blacklisted)
 
 std::string shortcut_line_for(const EffectListEntry& slot)
 {
-    return slot.key + " = " + slot.effect->name;
+    return kdsdk::trim(slot.key) + " = " + slot.effect->name;
 }
 
 }  // namespace
@@ -219,7 +226,7 @@ bool search_line_carries(const EffectListEntry& entry, bool blacklisted)
     if (back.kind != search_line::form::favourite || back.name != entry.effect->lower_name)
         return false;
     const std::string key_back = back.has_alias ? back.alias : entry.effect->lower_name;
-    if (key_back != kdsdk::to_lower(entry.key))
+    if (key_back != kdsdk::to_lower(written_key(entry)))
         return false;
     // The reader takes an empty override name as no override, so an override whose name is
     // empty would come back missing.
@@ -237,7 +244,7 @@ bool shortcut_line_carries(const EffectListEntry& slot)
     if (!no_line_break_or_zero(text))
         return false;
     const shortcut_line back = parse_shortcut_line(text);
-    return back.valid && back.label == slot.key && back.name == kdsdk::trim(slot.effect->lower_name);
+    return back.valid && back.label == kdsdk::trim(slot.key) && back.name == kdsdk::trim(slot.effect->lower_name);
 }
 
 std::string search_file_text(const std::vector<EffectListEntry>& blacklist,

@@ -45,7 +45,8 @@ void load_search_file(std::vector<EffectListEntry>& blacklist, std::vector<Effec
 void load_shortcuts_file(std::vector<EffectListEntry>& slots, const std::vector<EffectEntry>& effects,
                          const kdsdk::file_path& folder);
 // Writes both files into folder. Each file is replaced whole or not at all: a failed write
-// leaves the old file. An entry whose line would read back as something else (see
+// leaves the old file. Aliases and labels are written with blanks at their ends trimmed, as
+// the reader takes them. An entry whose line would still read back as something else (see
 // search_line_carries) is left out rather than written wrong.
 void save_effect_lists(const std::vector<EffectListEntry>& blacklist, const std::vector<EffectListEntry>& favourites,
                        const std::vector<EffectListEntry>& slots, const kdsdk::file_path& folder);
@@ -60,10 +61,10 @@ std::string search_file_text(const std::vector<EffectListEntry>& blacklist,
                              const std::vector<EffectListEntry>& favourites);
 std::string shortcuts_file_text(const std::vector<EffectListEntry>& slots);
 
-// True when the line written for the entry reads back as the same entry: display names with
-// "=", "#", a leading "-", a line break, a zero byte or blanks at either end can break the
-// line's form (which of them do depends on where in the line the name stands), and an empty
-// name reads as no name at all.
+// True when the line written for the entry reads back as the same entry, its alias or label
+// trimmed: display names with "=", "#", a leading "-", a line break, a zero byte or blanks at
+// either end can break the line's form (which of them do depends on where in the line the
+// name stands), and an empty name reads as no name at all.
 bool search_line_carries(const EffectListEntry& entry, bool blacklisted);
 bool shortcut_line_carries(const EffectListEntry& slot);
 

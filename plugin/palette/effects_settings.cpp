@@ -75,16 +75,17 @@ std::string default_capture_folder()
     return root.append("Keldane/Quorix/Capture").to_string();
 }
 
-void save_settings_file(const EffectsSettings& settings, const std::vector<EffectListEntry>& blacklist,
+bool save_settings_file(const EffectsSettings& settings, const std::vector<EffectListEntry>& blacklist,
                         const std::vector<EffectListEntry>& favourites,
                         const std::vector<EffectListEntry>& shortcuts, const kdsdk::file_path& folder,
                         bool write_lists)
 {
     if (folder.empty())
-        return;
+        return false;
+    bool saved = false;
     {
-        // The chunk file replaces the old file when it is closed, and only when every record
-        // was written: a failed or killed save leaves the previous file.
+        // The chunk file replaces the old file on commit, and only when every record was
+        // written: a failed or killed save leaves the previous file.
         kdsdk::chunk_file file(folder.append(settings_file_name), kdsdk::chunk_file::write_mode);
         write_int(file, tag_color_scheme, settings.color_scheme);
         write_int(file, tag_shortcut, settings.shortcut);
@@ -102,11 +103,12 @@ void save_settings_file(const EffectsSettings& settings, const std::vector<Effec
         write_int(file, tag_custom_alt, settings.custom_alt);
         write_int(file, tag_custom_shift, settings.custom_shift);
         write_int(file, tag_custom_win, settings.custom_win);
-
-        kdsdk::make_dir(kdsdk::file_path(settings.capture_folder));
-        if (write_lists)
-            save_effect_lists(blacklist, favourites, shortcuts, folder);
+        saved = file.commit();
     }
+    kdsdk::make_dir(kdsdk::file_path(settings.capture_folder));
+    if (write_lists)
+        save_effect_lists(blacklist, favourites, shortcuts, folder);
+    return saved;
 }
 
 settings_file_choice choose_settings_file(const kdsdk::file_path& user_folder, const kdsdk::file_path& common_folder)

@@ -60,8 +60,9 @@ std::string default_capture_folder();
 
 // Writes folder/effects_settings with every record, creates the capture folder and, with
 // write_lists, also writes both list files into folder. The file is replaced only when it was
-// written whole; nothing is reported.
-void save_settings_file(const EffectsSettings& settings, const std::vector<EffectListEntry>& blacklist,
+// written whole; the answer says whether it was (nothing is shown to the user). The capture
+// folder and the list files do not change the answer.
+bool save_settings_file(const EffectsSettings& settings, const std::vector<EffectListEntry>& blacklist,
                         const std::vector<EffectListEntry>& favourites,
                         const std::vector<EffectListEntry>& shortcuts, const kdsdk::file_path& folder,
                         bool write_lists);

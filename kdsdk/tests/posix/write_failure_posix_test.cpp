@@ -55,6 +55,7 @@ TEST(WriteFailure, ChunkFileReportsTheFailedRecordAndKeepsTheOldFile) {
         EXPECT_EQ(written, 4) << "the fifth record passes 4096 bytes";
         int v = 3;
         EXPECT_FALSE(f.value(3, v)) << "after a failure no later record is written";
+        EXPECT_FALSE(f.commit()) << "the failed save is not reported as a success";
     }
     EXPECT_EQ(read_bytes(dir.at("effects_settings")), old);
     EXPECT_EQ(tree(dir.root()), std::vector<std::string>{"effects_settings"});
@@ -69,8 +70,27 @@ TEST(WriteFailure, PackThatCannotWriteAnswers22AndKeepsTheOldPackage) {
     write_bytes(dir.at("out.qxs"), text_bytes("the old package"));
     {
         file_size_limit limit(65536);
-        EXPECT_EQ(kdsdk::kdpacker::pack_files(dir.path("src"), dir.path("out.qxs")), 22);
+        EXPECT_EQ(kdsdk::kdpacker::pack_files(dir.path("src"), dir.path("out.qxs")),
+                  kdsdk::kdpacker::result::stream_error);
     }
     EXPECT_EQ(read_bytes(dir.at("out.qxs")), text_bytes("the old package"));
     EXPECT_EQ(tree(dir.root()), (std::vector<std::string>{"out.qxs", "src/", "src/noise.bin"}));
+}
+
+TEST(WriteFailure, UnpackThatCannotWriteAnswers23AndLeavesTheDestinationAsItWas) {
+    scratch_folder dir;
+    bytes noise(300000);
+    std::uint32_t x = 54321;
+    for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 24);
+    write_bytes(dir.folder("src/sub") / "noise.bin", noise);
+    write_bytes(dir.at("src/small"), text_bytes("small"));
+    ASSERT_EQ(kdsdk::kdpacker::pack_files(dir.path("src"), dir.path("out.qxs")), kdsdk::kdpacker::result::success);
+    write_bytes(dir.folder("dest") / "small", text_bytes("the user's"));
+    {
+        file_size_limit limit(65536);
+        EXPECT_EQ(kdsdk::kdpacker::unpack_files(dir.path("out.qxs"), dir.path("dest")),
+                  kdsdk::kdpacker::result::output_write_failed);
+    }
+    EXPECT_EQ(tree(dir.at("dest")), std::vector<std::string>{"small"});
+    EXPECT_EQ(read_bytes(dir.at("dest/small")), text_bytes("the user's"));
 }

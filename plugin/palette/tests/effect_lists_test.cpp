@@ -199,7 +199,7 @@ TEST(ListFiles, SavedListsComeBackAsSaved)
     std::vector<EffectListEntry> slots(9);
     slots[0] = {"Blur", by_key(10), nullptr};
     slots[2] = {"Odd = Label?", by_key(16), nullptr};  // cannot be carried: left out
-    slots[5] = {"  ", by_key(16), nullptr};            // cannot be carried either
+    slots[5] = {"  ", by_key(16), nullptr};            // blanks only: an empty label
     slots[8] = {"Shadow #1", by_key(12), nullptr};
     quorix::save_effect_lists(blacklist, favourites, slots, dir.path(""));
 
@@ -209,7 +209,7 @@ TEST(ListFiles, SavedListsComeBackAsSaved)
     EXPECT_EQ(describe(b2), describe(blacklist));
     EXPECT_EQ(describe(f2), describe(favourites));
     // Empty slots and slots that cannot be written move the later ones up.
-    EXPECT_EQ(describe(s2), "Blur>10 | Shadow #1>12 | (empty) | (empty) | (empty) | (empty) | (empty) | (empty) | (empty)");
+    EXPECT_EQ(describe(s2), "Blur>10 | >16 | Shadow #1>12 | (empty) | (empty) | (empty) | (empty) | (empty) | (empty)");
 
     // Saving what was loaded writes the same bytes again.
     const bytes search = read_bytes(dir.at("effects_search.txt"));
@@ -233,7 +233,6 @@ TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
         {"favourite with a line break", {"two\nlines", by_key(34), nullptr}, false, false},
         {"alias with \"=\"", {"x=y", by_key(16), nullptr}, false, false},
         {"alias with a line break", {"x\ny", by_key(16), nullptr}, false, false},
-        {"alias with blanks around it", {" x", by_key(16), nullptr}, false, false},
         {"override named A=B", {"tint", by_key(16), by_key(30)}, false, false},
         {"override with blanks", {"tint", by_key(16), by_key(33)}, false, false},
         {"alias then A=B is fine", {"ab", by_key(30), nullptr}, false, true},
@@ -268,9 +267,8 @@ TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
         int key;
         bool written;
     } slots[] = {
-        {"Plain", 16, true},   {"A = B", 16, false}, {"Two\nLines", 16, false}, {" Pad", 16, false},
-        {"", 16, true},        {"Pad", 33, true},    {"A#B", 31, true},         {"Odd", 30, true},
-        {"Name", 34, false},
+        {"Plain", 16, true}, {"A = B", 16, false}, {"Two\nLines", 16, false}, {"", 16, true},
+        {"Pad", 33, true},   {"A#B", 31, true},    {"Odd", 30, true},         {"Name", 34, false},
     };
     for (const auto& s : slots) {
         std::vector<EffectListEntry> in(9);
@@ -310,6 +308,31 @@ TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
         std::vector<EffectListEntry> one{c.entry};
         EXPECT_EQ(describe(b2) + describe(f2), c.written ? describe(one) : "") << c.what;
     }
+}
+
+TEST(ListFiles, AliasesAndLabelsWithBlanksAtTheirEndsAreWrittenTrimmed)
+{
+    // The reader trims them anyway: the entry is kept with the text it will read back as.
+    scratch_folder dir;
+    std::vector<EffectListEntry> favourites{
+        {" x", by_key(16), nullptr},
+        {"gb \t", by_key(10), by_key(12)},
+        {"  tint ", by_key(16), nullptr},  // trimmed it is the name itself: no alias
+    };
+    std::vector<EffectListEntry> slots(9);
+    slots[0] = {" Pad", by_key(16), nullptr};
+    slots[1] = {"My Tint \t", by_key(16), nullptr};
+    slots[2] = {"  ", by_key(12), nullptr};
+    EXPECT_EQ(quorix::search_file_text({}, favourites), "x = Tint\ngb = Gaussian Blur # Drop Shadow\nTint\n");
+    EXPECT_EQ(quorix::shortcuts_file_text(slots), "Pad = Tint\nMy Tint = Tint\n = Drop Shadow\n");
+
+    quorix::save_effect_lists({}, favourites, slots, dir.path(""));
+    std::vector<EffectListEntry> b2, f2, s2;
+    quorix::load_search_file(b2, f2, catalogue(), dir.path(""));
+    quorix::load_shortcuts_file(s2, catalogue(), dir.path(""));
+    EXPECT_EQ(describe(f2), "x>16 | gb>10#12 | tint>16");
+    EXPECT_EQ(describe(s2),
+              "Pad>16 | My Tint>16 | >12 | (empty) | (empty) | (empty) | (empty) | (empty) | (empty)");
 }
 
 TEST(ListFiles, ReadingStopsAtAZeroByteAndMissingFilesReadEmpty)

@@ -107,7 +107,7 @@ TEST(EffectsSettingsFile, FirstRunFileHoldsExactlyTheDefaultRecordsInOrder)
     EffectsSettings s;
     s.capture_folder = dir.path("not yet/Capture").to_string();
     s.last_news_time = 1'700'000'123;
-    quorix::save_settings_file(s, {}, {}, {}, dir.path(""), false);
+    EXPECT_TRUE(quorix::save_settings_file(s, {}, {}, {}, dir.path(""), false));
 
     bytes expected = header();
     record(expected, 1, i32(0));
@@ -149,6 +149,20 @@ TEST(EffectsSettingsFile, WriteListsAlsoWritesBothListFiles)
     quorix::save_settings_file(EffectsSettings{}, {}, favourites, slots, dir.path(""), true);
     EXPECT_EQ(read_bytes(dir.at("effects_search.txt")), text_bytes("Glow\n"));
     EXPECT_EQ(read_bytes(dir.at("effects_shortcuts.txt")), text_bytes("B = Gaussian Blur\n"));
+}
+
+TEST(EffectsSettingsFile, SaveAnswersWhetherTheFileWasWritten)
+{
+    scratch_folder dir;
+    EffectsSettings s;
+    s.capture_folder = dir.path("cap").to_string();
+    EXPECT_FALSE(quorix::save_settings_file(s, {}, {}, {}, kdsdk::file_path(), false)) << "no folder";
+    EXPECT_FALSE(quorix::save_settings_file(s, {}, {}, {}, dir.path("absent"), false));
+    // A folder in the way of the file: the save fails and the folder keeps what it holds.
+    write_bytes(dir.folder("busy/effects_settings") / "inside", text_bytes("kept"));
+    EXPECT_FALSE(quorix::save_settings_file(s, {}, {}, {}, dir.path("busy"), false));
+    EXPECT_EQ(read_bytes(dir.at("busy/effects_settings/inside")), text_bytes("kept"));
+    EXPECT_EQ(tree(dir.at("busy")), (std::vector<std::string>{"effects_settings/", "effects_settings/inside"}));
 }
 
 TEST(EffectsSettingsFile, RecordsAreReadByTagWhateverTheirOrderAndLength)
