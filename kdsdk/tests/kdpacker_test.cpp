@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -420,20 +421,21 @@ TEST(Kdpacker, AFileThatCannotBeMovedIntoPlaceUndoesTheUnpack) {
     scratch_folder dir;
     const auto dest = dir.folder("dest");
     write_bytes(dest / "locked", text_bytes("old"));
-    namespace stdfs = std::filesystem;
-    stdfs::permissions(dest / "locked", stdfs::perms::owner_write | stdfs::perms::group_write |
-                                            stdfs::perms::others_write, stdfs::perm_options::remove);
     fixture_package pkg;
     pkg.folders = {"made"};
     pkg.add_file("made\\new", text_bytes("new"));
     pkg.add_file("new", text_bytes("new"));
     pkg.add_file("locked", text_bytes("replaced"));
     const bytes package = pkg.build();
-    const result r = packer::unpack_files(package.data(), package.size(), kd(dest));
-    stdfs::permissions(dest / "locked", stdfs::perms::owner_write, stdfs::perm_options::add);
-    // POSIX replaces a read-only file like any other (the folder's rights decide); Windows
-    // refuses, which is the failure this test needs.
-    if (r == result::success) GTEST_SKIP() << "a read-only file can be replaced here";
+    result r;
+    {
+        // Windows does not replace a file that is open without delete sharing (the runtime
+        // opens files so); POSIX replaces it like any other, and the test has nothing to see.
+        std::ifstream holder(dest / "locked", std::ios::binary);
+        ASSERT_TRUE(holder.is_open());
+        r = packer::unpack_files(package.data(), package.size(), kd(dest));
+    }
+    if (r == result::success) GTEST_SKIP() << "an open file can be replaced here";
     EXPECT_EQ(r, result::output_write_failed);
     EXPECT_EQ(tree(dest), std::vector<std::string>{"locked"}) << "the files moved before the failure go again";
     EXPECT_EQ(read_bytes(dest / "locked"), text_bytes("old"));
