@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "kdsdk/files.h"
+#include "kdsdk/shell.h"
 #include "kdsdk/text.h"
+#include "kdsdk/timestamp.h"
 #include "kdsdk/ui/drawer.h"
 #include "kdsdk/ui/mouse.h"
 #include "kdsdk/ui/native_platform.h"
@@ -43,12 +45,16 @@ std::string palette_state::describe() const
     return line;
 }
 
-EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* settings)
+EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* settings, std::string news_server)
     : list_content(ui::scroll_vertical, true, true, true),
       scroll_bar(ui::scroll_vertical, false),
-      settings_(settings)
+      settings_(settings),
+      news_(std::move(news_server))
 {
-    // The news check comes with its own thread; until then nothing is started here.
+    // One check per run, with the time of the last visit as loaded (or the record's birth).
+    news_.result.store(-1);
+    const std::int64_t last_visit = settings_ ? settings_->last_news_time : 0;
+    news_thread_ = std::jthread([this, last_visit] { news_.check(last_visit); });
     create(parent, "Effects Popup", window_rect_, palette_window_flags);
     color_schemes_ = build_color_schemes();
 
@@ -89,6 +95,10 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     news_badge.theme().set_style("button_font_style", std::int32_t{0});
     news_badge.theme().set_style("button_font_weight", std::int32_t{2});
     news_badge.show(false);
+    // The toolbar's other buttons come with their commands.
+    for (ui::generic_button* b : {&logo_button, &news_badge})
+        events().add_event(b, this, ui::event_type::clicked,
+                           [this](const ui::event_info& e) { on_news_button_click(e.source); });
     // The construction places the gallery button 3 units right of where every show puts it.
     place_buttons(w);
     gallery_button.set_rect({w - 163, 8, 28, 28});
@@ -131,6 +141,9 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
 
 EffectsPopupWindow::~EffectsPopupWindow()
 {
+    // A check still running ends within its time-out.
+    if (news_thread_.joinable())
+        news_thread_.join();
     // The widgets go before the window base; their timers and tooltips go with them.
     events().remove_events(this);
 }
@@ -176,6 +189,12 @@ void EffectsPopupWindow::save_user_effect_lists()
 int EffectsPopupWindow::run_command(const std::string& project_name, const std::string& comp_name,
                                     const std::string& layer_name, int code)
 {
+    if (code == palette_news_count)
+        return news_count_;
+    if (code == palette_news_page) {
+        open_news_page();
+        return -1;
+    }
     if (code != palette_show)
         return -1;
     if (prefs_open_)
@@ -337,7 +356,7 @@ void EffectsPopupWindow::on_timer(std::uint64_t id)
         root().update();
         break;
     case palette_timer_news:
-        // The news check's result is picked up here once the check exists.
+        poll_news();
         break;
     case palette_timer_focus:
         set_focus(&search_box.inside, ui::focus_program);
@@ -345,6 +364,35 @@ void EffectsPopupWindow::on_timer(std::uint64_t id)
         break;
     default: break;
     }
+}
+
+void EffectsPopupWindow::poll_news()
+{
+    news_count_ = news_.result.load();
+    if (news_count_ == -1)
+        return;
+    root().remove_timer(palette_timer_news);
+    if (news_count_ > 0)
+        news_badge.show(true);
+}
+
+bool EffectsPopupWindow::on_news_button_click(const ui::event_object* source)
+{
+    if (source != &logo_button && source != &news_badge)
+        return false;
+    open_news_page();
+    return true;
+}
+
+void EffectsPopupWindow::open_news_page()
+{
+    kdsdk::shell_open(news_page_address);
+    news_badge.show(false);
+    constexpr std::int64_t ticks_per_second = 10'000'000;  // the SDK clock counts 100-ns ticks
+    if (settings_)
+        settings_->last_news_time = kdsdk::timer::get_current_microseconds() / ticks_per_second;
+    // The count stays: the panel script still reads what was reported before the visit.
+    save_user_settings(true);
 }
 
 PaletteSchemeWidgets EffectsPopupWindow::scheme_widgets()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kdsdk/file_path.h"
@@ -25,12 +26,15 @@
 #include "plugin/palette/effect_lists.h"
 #include "plugin/palette/effects_color_scheme.h"
 #include "plugin/palette/effects_settings.h"
+#include "plugin/palette/news_check.h"
 
 namespace quorix {
 
 // The codes of EffectsPopupWindow::run_command.
 enum PaletteCommand : int {
     palette_show = 0,
+    palette_news_page = 5,
+    palette_news_count = 7,
 };
 
 // The root widget's timers.
@@ -58,8 +62,10 @@ struct palette_state {
 class EffectsPopupWindow : public kdsdk::ui::window {
 public:
     // The parent stands for the host's main window and owns the native window. Builds the
-    // window hidden; writes the user's settings file when the user's folder has none.
-    EffectsPopupWindow(kdsdk::ui::window& parent, EffectsSettings* settings);
+    // window hidden; writes the user's settings file when the user's folder has none. The news
+    // check starts here, against news_server (scheme, host and port).
+    EffectsPopupWindow(kdsdk::ui::window& parent, EffectsSettings* settings,
+                       std::string news_server = default_news_server);
     ~EffectsPopupWindow() override;
 
     // Takes a new catalogue and rebuilds the lists from their files: their entries point into
@@ -82,6 +88,8 @@ public:
     void save_user_effect_lists();
     void load_user_search_file();
     void load_user_shortcuts_file();
+    // Opens the news page in the browser, hides the badge and records the visit.
+    void open_news_page();
 
     // Called after every change of what the palette shows (one call per distinct state).
     void set_state_observer(std::function<void(const palette_state&)> observer);
@@ -101,6 +109,7 @@ public:
     const std::vector<EffectListEntry>& shortcuts() const { return shortcuts_; }
     const EffectsColorScheme* color_scheme() const { return schemes_switch_.current(); }
     float flash() const { return flash_; }
+    int news_count() const { return news_count_; }
 
     static constexpr kdsdk::_vec2<int> full_size{397, 278};
     static constexpr kdsdk::_vec2<int> compact_size{218, 68};
@@ -127,6 +136,9 @@ private:
     void place_at_cursor();
     void hide();
     void on_timer(std::uint64_t id);
+    void poll_news();
+    // The toolbar's logo and news badge open the news page; false for any other source.
+    bool on_news_button_click(const kdsdk::ui::event_object* source);
     void paint();
     void place_buttons(int width);
     void keep_on_monitor();
@@ -157,6 +169,9 @@ private:
     palette_state reported_;
     bool reported_once_ = false;
     bool reports_held_ = false;
+    // Last, so the thread is joined before anything it could touch goes.
+    NewsCheck news_;
+    std::jthread news_thread_;
 };
 
 }  // namespace quorix
