@@ -66,6 +66,9 @@ bool post(NewsCheck& check, std::int64_t time)
     set = set && curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
     if (!set)
         return false;
+    // A name look-up still hanging when the time is up is left to end by itself instead of
+    // being waited for; without this the clean-up would outlast the time-outs.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     return curl_easy_perform(e) == CURLE_OK;
 }
 
