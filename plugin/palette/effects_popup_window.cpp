@@ -95,7 +95,8 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     news_badge.theme().set_style("button_font_style", std::int32_t{0});
     news_badge.theme().set_style("button_font_weight", std::int32_t{2});
     news_badge.show(false);
-    // The toolbar's other buttons come with their commands.
+    // The logo and the badge open the news page; the other buttons' clicks come with their
+    // commands.
     for (ui::generic_button* b : {&logo_button, &news_badge})
         events().add_event(b, this, ui::event_type::clicked,
                            [this](const ui::event_info& e) { on_news_button_click(e.source); });
