@@ -1,19 +1,15 @@
 // The palette's search over a 20,000-entry catalogue (200 favourites, 50 blacklisted), from the
 // query to the two result vectors, against one bare std::string_view::find scan of the same
-// lower-case names measured in the same run. Repetitions are interleaved at random so that a
-// change of the machine's load falls on both sides; the medians are compared per query and the
-// ratios printed at the end.
+// lower-case names, timed in pairs (bench_pairs.h). A round runs the query a number of times
+// so that it lasts a few milliseconds; every round's output is checked.
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_pairs.h"
 #include "kdsdk/text.h"
 #include "plugin/palette/effect_search.h"
 
@@ -77,80 +73,44 @@ const bench_catalogue& catalogue() {
     return c;
 }
 
-void bare_scan(benchmark::State& state, std::string_view query) {
-    const auto& effects = catalogue().effects;
-    for (auto _ : state) {
-        std::size_t hits = 0;
-        for (const quorix::EffectEntry& e : effects) hits += std::string_view(e.lower_name).find(query) != std::string_view::npos;
-        benchmark::DoNotOptimize(hits);
-    }
+// Hits of one bare scan: the least a search of the names can do.
+std::size_t bare_scan(const std::vector<quorix::EffectEntry>& effects, std::string_view query) {
+    std::size_t hits = 0;
+    for (const quorix::EffectEntry& e : effects) hits += std::string_view(e.lower_name).find(query) != std::string_view::npos;
+    return hits;
 }
 
-void search(benchmark::State& state, std::string_view query) {
-    const bench_catalogue& c = catalogue();
-    quorix::EffectSearch search;
-    quorix::SearchResults results;
-    for (auto _ : state) {
-        search.search(query, c.effects, c.favourites, c.blacklist, results);
-        benchmark::DoNotOptimize(results.effects.data());
-        benchmark::DoNotOptimize(results.presets.data());
-    }
-    state.counters["results"] = static_cast<double>(results.size());
-}
-
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) const {
-        const auto it = times_.find(name);
-        if (it == times_.end() || it->second.empty()) return 0;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
+constexpr int calls_per_round = 20;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Interleaved repetitions unless the caller says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=9";
-    args.insert(args.begin() + 1, {interleave.data(), repetitions.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    catalogue();  // built once, before any timing
+    const int reps = qx_bench::repetitions(argc, argv, 15);
+    const bench_catalogue& c = catalogue();
+    std::vector<qx_bench::spread> all;
     for (const char* q : queries) {
-        benchmark::RegisterBenchmark(("bare_scan/" + std::string(q)).c_str(), bare_scan, q)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("search/" + std::string(q)).c_str(), search, q)
-            ->Unit(benchmark::kMicrosecond);
+        const std::string_view query = q;
+        const std::size_t hits = bare_scan(c.effects, query);
+        quorix::EffectSearch search;
+        quorix::SearchResults results;
+        search.search(query, c.effects, c.favourites, c.blacklist, results);
+        const std::size_t listed = results.size();
+        const auto baseline = [&](int) {
+            std::size_t h = 0;
+            for (int i = 0; i < calls_per_round; ++i) h = bare_scan(c.effects, query);
+            return h == hits;
+        };
+        const auto ours = [&](int) {
+            for (int i = 0; i < calls_per_round; ++i) search.search(query, c.effects, c.favourites, c.blacklist, results);
+            return results.size() == listed;
+        };
+        const std::string name = "search \"" + std::string(q) + "\" (" + std::to_string(listed) + " results)";
+        all.push_back(qx_bench::paired(name.c_str(), "goal 1.20", reps, [](int) {}, baseline, ours));
     }
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::vector<double> ratios;
-    for (const char* q : queries) {
-        const double scan = reporter.median("bare_scan/" + std::string(q));
-        const double found = reporter.median("search/" + std::string(q));
-        if (scan <= 0 || found <= 0) continue;
-        ratios.push_back(found / scan);
-        std::printf("ratio search / bare scan, \"%s\": %.2f (%.0f us against %.0f us)\n", q, found / scan, found, scan);
-    }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("ratio search / bare scan over %d entries: min %.2f, median %.2f, max %.2f (goal 1.20)\n",
-                    catalogue_size, ratios.front(), ratios[ratios.size() / 2], ratios.back());
-    }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<double> medians;
+    for (const qx_bench::spread& s : all) medians.push_back(s.median);
+    const qx_bench::spread over = qx_bench::spread_of(medians);
+    std::printf("search / bare scan over %d entries, medians of the queries: min %.2f median %.2f max %.2f (goal 1.20)\n",
+                catalogue_size, over.min, over.median, over.max);
+    return qx_bench::exit_code();
 }
