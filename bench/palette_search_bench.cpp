@@ -4,12 +4,12 @@
 // so that it lasts a few milliseconds; every round's output is checked.
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/bench_pairs.h"
+#include "bench/effect_names.h"
 #include "kdsdk/text.h"
 #include "plugin/palette/effect_search.h"
 
@@ -20,52 +20,12 @@ constexpr int favourite_count = 200;
 constexpr int blacklist_count = 50;
 const char* const queries[] = {"b", "bl", "blur", "gaussian blur", "zz"};
 
-// Effect-like names: a word or two of a maker's vocabulary, sometimes a version or a suffix;
-// about a third are animation presets named like the folders they come from.
 struct bench_catalogue {
-    std::vector<quorix::EffectEntry> effects;
+    std::vector<quorix::EffectEntry> effects = qx_bench::effect_like_catalogue(catalogue_size);
     std::vector<quorix::EffectListEntry> favourites;
     std::vector<quorix::EffectListEntry> blacklist;
 
-    bench_catalogue() {
-        const char* const first[] = {"Gaussian", "Fast Box", "Directional", "Radial", "Camera Lens", "Channel",
-                                     "Compound", "Smart", "Bilateral", "Motion", "Turbulent", "Fractal",
-                                     "Linear", "Cell", "Light", "Drop", "Inner", "Outer", "Color", "Simple",
-                                     "Advanced", "Optics", "Wave", "Liquid", "Mosaic", "Glass", "Shift",
-                                     "Venetian", "Card", "Ripple"};
-        const char* const second[] = {"Blur", "Glow", "Sharpen", "Noise", "Levels", "Curves", "Tint", "Shadow",
-                                      "Bevel", "Wipe", "Displace", "Warp", "Stroke", "Fill", "Echo", "Tile",
-                                      "Grain", "Key", "Matte", "Balance", "Burst", "Flare", "Sweep", "Dance",
-                                      "Lens", "Pattern", "Gradient", "Twirl", "Spherize", "Emboss"};
-        const char* const suffix[] = {"", "", "", " (Legacy)", " Pro", " 2", " HQ", " Lite", " Extra", " 3D"};
-        const char* const preset_folder[] = {"Text - ", "Transitions - ", "Backgrounds - ", "Shapes - ",
-                                             "Behaviors - ", "Image - "};
-        std::mt19937 rng(2026);
-        effects.reserve(catalogue_size);
-        for (int i = 0; i < catalogue_size; ++i) {
-            quorix::EffectEntry e;
-            e.is_preset = rng() % 3 == 0;
-            std::string name = e.is_preset ? preset_folder[rng() % 6] : "";
-            name += first[rng() % 30];
-            name += ' ';
-            name += second[rng() % 30];
-            name += suffix[rng() % 10];
-            if (e.is_preset) name += " " + std::to_string(rng() % 40 + 1);
-            e.key = e.is_preset ? -(i + 1) : i;
-            e.lower_name = kdsdk::to_lower(name);
-            e.name = std::move(name);
-            effects.push_back(std::move(e));
-        }
-        for (int i = 0; i < favourite_count; ++i) {
-            const quorix::EffectEntry& e = effects[rng() % effects.size()];
-            // Some favourites are found by an alias.
-            favourites.push_back({i % 5 == 0 ? "fx " + std::to_string(i) : e.lower_name, &e, nullptr});
-        }
-        for (int i = 0; i < blacklist_count; ++i) {
-            const quorix::EffectEntry& e = effects[rng() % effects.size()];
-            blacklist.push_back({e.lower_name, &e, nullptr});
-        }
-    }
+    bench_catalogue() { qx_bench::pick_lists(effects, favourite_count, blacklist_count, favourites, blacklist); }
 };
 
 const bench_catalogue& catalogue() {
