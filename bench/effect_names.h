@@ -38,7 +38,10 @@ inline std::vector<quorix::EffectEntry> effect_like_catalogue(int count, unsigne
         name += ' ';
         name += second[rng() % 30];
         name += suffix[rng() % 10];
-        if (e.is_preset) name += " " + std::to_string(rng() % 40 + 1);
+        if (e.is_preset) {
+            name += ' ';
+            name += std::to_string(rng() % 40 + 1);
+        }
         e.key = e.is_preset ? -(i + 1) : i;
         e.category = e.is_preset ? quorix::animation_preset_category : "Stylize";
         e.lower_name = kdsdk::to_lower(name);
