@@ -36,14 +36,14 @@ EffectResultList::EffectResultList(EffectsPopupInterface* owner, bool menu_enabl
     : owner_(owner), menu_enabled_(menu_enabled) {
     set_name("list_content");
     // Follows the view's width; a taller or scrolled view shows lines that may need rows.
-    events().add_event(this, this, ui::parent_resized, [this](const ui::event_info&) {
+    events().add_event(this, this, ui::event_type::parent_resized, [this](const ui::event_info&) {
         if (const widget* view = parent()) {
             const ivec4 r = rect();
             if (r.w != view->rect().w - r.x) set_rect({r.x, r.y, view->rect().w - r.x, r.h});
         }
         make_rows_in_view();
     });
-    events().add_event(this, this, ui::resized, [this](const ui::event_info&) {
+    events().add_event(this, this, ui::event_type::resized, [this](const ui::event_info&) {
         const int w = rect().w;
         for (HeaderSlot* h : {effects_header_.get(), presets_header_.get()}) {
             if (h && h->rect().w != w) h->set_rect({0, h->rect().y, w, header_height});
@@ -53,7 +53,7 @@ EffectResultList::EffectResultList(EffectsPopupInterface* owner, bool menu_enabl
         }
         make_rows_in_view();
     });
-    events().add_event(this, this, ui::moved, [this](const ui::event_info&) { make_rows_in_view(); });
+    events().add_event(this, this, ui::event_type::moved, [this](const ui::event_info&) { make_rows_in_view(); });
 }
 
 EffectResultList::~EffectResultList() {
@@ -61,7 +61,6 @@ EffectResultList::~EffectResultList() {
     rows_.clear();
     effects_header_.reset();
     presets_header_.reset();
-    retired_.clear();
 }
 
 int EffectResultList::row_top(std::size_t i) const {
@@ -78,25 +77,17 @@ int EffectResultList::content_height() const {
 }
 
 void EffectResultList::retire_lines() {
-    // The generation retired last time is out of the tree and gets no events any more.
-    retired_.clear();
     selected_row_ = nullptr;
     for (auto& r : rows_) {
         if (!r) continue;
         r->effect = nullptr;
         r->owner = nullptr;
-        r->show(false);
-        remove_child(r.get());
-        retired_.push_back(std::move(r));
+        ui::widget::dispose(std::move(r));
     }
     rows_.clear();
     made_ = 0;
-    for (auto* h : {&effects_header_, &presets_header_}) {
-        if (!*h) continue;
-        (*h)->show(false);
-        remove_child(h->get());
-        retired_.push_back(std::move(*h));
-    }
+    ui::widget::dispose(std::move(effects_header_));
+    ui::widget::dispose(std::move(presets_header_));
 }
 
 void EffectResultList::clear() {

@@ -86,8 +86,8 @@ private:
     void make_rows_in_view();
     void place_header(HeaderSlot& header, int y);
     void scroll_to(int value);
-    // Rows leave the tree at once but are destroyed at the next rebuild: the rebuild may run
-    // inside one of their own handlers.
+    // Every row and header goes through widget::dispose: the rebuild may run inside one of
+    // their own handlers.
     void retire_lines();
 
     EffectsPopupInterface* owner_;
@@ -102,7 +102,6 @@ private:
     std::unique_ptr<HeaderSlot> effects_header_;
     std::unique_ptr<HeaderSlot> presets_header_;
     EffectSlot* selected_row_ = nullptr;
-    std::vector<std::unique_ptr<kdsdk::ui::widget>> retired_;
 };
 
 }  // namespace quorix

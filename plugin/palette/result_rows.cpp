@@ -59,7 +59,7 @@ void paint_dot(ui::bitmap& dot, vec4 c) {
 
 HeaderSlot::HeaderSlot(std::string_view title_, vec4 accent) : title(title_), accent_color(accent) {
     set_name("HeaderSlot");
-    events().add_event(this, this, ui::draw, [this](const ui::event_info&) { draw(); });
+    events().add_event(this, this, ui::event_type::draw, [this](const ui::event_info&) { draw(); });
 }
 
 HeaderSlot::~HeaderSlot() = default;
@@ -85,9 +85,9 @@ void HeaderSlot::draw() {
 
 EffectSlot::EffectSlot(EffectsPopupInterface* owner_, bool menu_enabled_) : owner(owner_), menu_enabled(menu_enabled_) {
     set_name("EffectSlot");
-    events().add_event(this, this, ui::draw, [this](const ui::event_info&) { draw(); });
-    events().add_event(this, this, ui::mouse_enter, [this](const ui::event_info&) { hover(true); });
-    events().add_event(this, this, ui::mouse_leave, [this](const ui::event_info&) { hover(false); });
+    events().add_event(this, this, ui::event_type::draw, [this](const ui::event_info&) { draw(); });
+    events().add_event(this, this, ui::event_type::mouse_enter, [this](const ui::event_info&) { hover(true); });
+    events().add_event(this, this, ui::event_type::mouse_leave, [this](const ui::event_info&) { hover(false); });
 }
 
 EffectSlot::~EffectSlot() = default;

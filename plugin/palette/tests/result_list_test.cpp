@@ -344,8 +344,8 @@ TEST_F(ResultList, AListClearedBeforeItsCatalogueGoesNeverReachesTheOldEntries) 
     EXPECT_EQ(list.row_count(), 0u);
     EXPECT_TRUE(list.children().empty());
     EXPECT_EQ(list.rect().h, 0);
-    // The hovered row is out of the tree, pointing nowhere.
-    EXPECT_EQ(hovered->effect, nullptr);
+    // The hovered row is gone with the others: the window no longer knows it.
+    EXPECT_NE(win.hovered_widget(), hovered);
     list.navigate(quorix::nav_key_down);
     host.post_mouse_move(win, {100, 170});
     win.update_rect({0, 0, 397, 278});
@@ -358,11 +358,11 @@ TEST_F(ResultList, AListClearedBeforeItsCatalogueGoesNeverReachesTheOldEntries) 
 }
 
 // A row's own handler may rerun the search (the row menu's favourite and blacklist do): the
-// row is taken out of the list at once and destroyed only at the rebuild after that.
+// row is taken out of the list at once and freed only once the handler has returned.
 TEST_F(ResultList, ASearchRerunFromInsideARowsHandlerLeavesTheRowAlive) {
     int reruns = 0;
     list.on_row_created = [&](EffectSlot& row) {
-        ui::event_manager::instance()->add_event(&row, &row, ui::mouse_down, [&, r = &row](const ui::event_info&) {
+        ui::event_manager::instance()->add_event(&row, &row, ui::event_type::mouse_down, [&, r = &row](const ui::event_info&) {
             ++reruns;
             search("blur");
             // Still a live object after the rebuild, though no longer in the list.
