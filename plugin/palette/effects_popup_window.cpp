@@ -42,7 +42,7 @@ std::string palette_state::describe() const
         if (no_matches)
             line += ", no matches";
         if (row_count > 0) {
-            line += kdsdk::format(", %zu %s: ", row_count, row_count == 1 ? "row" : "rows");
+            line += ", " + std::to_string(row_count) + (row_count == 1 ? " row: " : " rows: ");
             bool presets_begun = false;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const row& r = rows[i];
@@ -56,10 +56,10 @@ std::string palette_state::describe() const
                 line += r.highlighted ? "[" + r.name + "]" : r.name;
             }
             if (row_count > rows.size())
-                line += kdsdk::format(", ... %zu more", row_count - rows.size());
+                line += ", ... " + std::to_string(row_count - rows.size()) + " more";
             if (highlighted_row >= static_cast<long long>(rows.size()))
-                line += kdsdk::format("; highlighted: row %lld, %s \"%s\"", highlighted_row + 1,
-                                      highlighted_preset ? "preset" : "effect", highlighted_name.c_str());
+                line += "; highlighted: row " + std::to_string(highlighted_row + 1) +
+                        (highlighted_preset ? ", preset \"" : ", effect \"") + highlighted_name + "\"";
         }
     }
     return line;
