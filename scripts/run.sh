@@ -18,4 +18,4 @@ cd "$build"
 wine "$build/windows/tools/aesim/aesim.exe" \
   "$(winepath -w "$samples/demo_project.json")" "$(winepath -w "$samples/demo_steps.txt")"
 echo "== screenshots: $build/palette_open.png (the host with the palette open), $build/palette_close_up.png,"
-echo "   $build/palette_compact.png (no layer selected)"
+echo "   $build/palette_rows.png (the next row highlighted), $build/palette_compact.png (no layer selected)"

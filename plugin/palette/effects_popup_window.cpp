@@ -41,12 +41,34 @@ std::string palette_state::describe() const
         line += search_focused ? ", focus in the search box" : ", focus on the window";
         if (shortcuts_bar)
             line += ", shortcuts bar shown";
+        if (no_matches)
+            line += ", no matches";
+        if (row_count > 0) {
+            line += ", " + std::to_string(row_count) + (row_count == 1 ? " row: " : " rows: ");
+            bool presets_begun = false;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const row& r = rows[i];
+                if (i == 0)
+                    line += r.preset ? "Effects; Presets: " : "Effects: ";
+                else if (r.preset && !presets_begun)
+                    line += "; Presets: ";
+                else
+                    line += ", ";
+                presets_begun = presets_begun || r.preset;
+                line += r.highlighted ? "[" + r.name + "]" : r.name;
+            }
+            if (row_count > rows.size())
+                line += ", ... " + std::to_string(row_count - rows.size()) + " more";
+            if (highlighted_row >= static_cast<long long>(rows.size()))
+                line += "; highlighted: row " + std::to_string(highlighted_row + 1) +
+                        (highlighted_preset ? ", preset \"" : ", effect \"") + highlighted_name + "\"";
+        }
     }
     return line;
 }
 
 EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* settings, std::string news_server)
-    : list_content(ui::scroll_vertical, true, true, true),
+    : list_content(this, true),
       scroll_bar(ui::scroll_vertical, false),
       settings_(settings),
       news_(std::move(news_server))
@@ -114,6 +136,9 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
         relayout();
         report_state();
     });
+    // Down, Up and Tab move the selected row; any other key redraws it where it is.
+    events().add_event(&search_box.inside, this, ui::event_type::key_down,
+                       [this](const ui::event_info& e) { navigate(static_cast<int>(e.parameter)); });
     // The escape character typed into the box; the Escape key itself only empties the search
     // and moves the focus to the root, so the character that follows never reaches the box.
     events().add_event(&search_box, this, ui::event_type::cancelled, [this](const ui::event_info&) { hide(); });
@@ -125,6 +150,7 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     scroll_bar.set_name("scroll_bar");
     scroll_bar.create(root(), {w - 18, header_height + 1, 16, 68 - header_height - 3});
     scroll_bar.set_scroll_panel(&list_content);
+    list_content.set_scroll_bar(&scroll_bar);
     shortcuts_bar.set_name("shortcuts_bar");
     shortcuts_bar.create(root(), {0, 44, w, 36});
 
@@ -145,13 +171,19 @@ EffectsPopupWindow::~EffectsPopupWindow()
     // A check still running ends within its time-out.
     if (news_thread_.joinable())
         news_thread_.join();
-    // The widgets go before the window base; their timers and tooltips go with them.
+    // The widgets go before the window base; their timers and tooltips go with them. The rows
+    // point into the catalogue, which goes first.
     events().remove_events(this);
+    list_content.clear();
 }
 
 void EffectsPopupWindow::set_effects(std::vector<EffectEntry> effects)
 {
-    // The lists point into the old copy: they are emptied before it goes.
+    // The lists, the results, the rows and the selected row point into the old copy: all of
+    // them are emptied before it goes, so nothing painted or chosen later reaches it.
+    list_content.clear();
+    results_.effects.clear();
+    results_.presets.clear();
     favourites_.clear();
     blacklist_.clear();
     shortcuts_.clear();
@@ -341,7 +373,33 @@ void EffectsPopupWindow::relayout()
     keep_on_monitor();
 }
 
-void EffectsPopupWindow::update_results() {}
+void EffectsPopupWindow::update_results()
+{
+    const std::string text = search_box.get_text();
+    // An empty search shows the shortcuts instead, when there are any to show.
+    const bool bar = text.empty() && layer_selected_ && any_shortcut_filled();
+    if (shortcuts_bar.is_visible(false) != bar)
+        shortcuts_bar.show(bar);
+    search_.search(text, effects_, favourites_, blacklist_, results_);
+    list_content.show_results(results_, text.empty(), shortcut_labels(), color_scheme());
+    search_box.update();
+    root().update();
+}
+
+void EffectsPopupWindow::navigate(int virtual_key)
+{
+    list_content.navigate(virtual_key);
+}
+
+std::vector<std::string> EffectsPopupWindow::shortcut_labels() const
+{
+    return quorix::shortcut_labels(shortcuts_);
+}
+
+void EffectsPopupWindow::select_slot(EffectSlot* row)
+{
+    list_content.select_slot(row);
+}
 
 void EffectsPopupWindow::on_timer(std::uint64_t id)
 {
@@ -405,6 +463,9 @@ PaletteSchemeWidgets EffectsPopupWindow::scheme_widgets()
     w.shortcuts_bar = &shortcuts_bar;
     w.list_view = &list_view;
     w.search_icon = &search_icon_;
+    w.headers = list_content.headers();
+    w.rows = list_content.made_row_widgets();
+    w.set_scroll_bar_colors = [this](const EffectsColorScheme& scheme) { scroll_bar.set_colors(scheme); };
     return w;
 }
 
@@ -476,6 +537,18 @@ palette_state EffectsPopupWindow::state()
     s.search = search_box.get_text();
     s.shortcuts_bar = shortcuts_bar.is_visible(false);
     s.search_focused = focused_widget() == &search_box.inside;
+    s.row_count = list_content.row_count();
+    s.no_matches = s.row_count == 0 && list_content.effects_header();
+    const SearchResults& results = list_content.results();
+    for (std::size_t i = 0; i < s.row_count && i < palette_state::rows_described; ++i) {
+        const EffectSlot* row = list_content.row(i);
+        s.rows.push_back({results.at(i)->name, i >= results.effects.size(), row && row->highlighted});
+    }
+    if (const EffectSlot* row = list_content.selected_row(); row && row->highlighted && row->effect) {
+        s.highlighted_row = static_cast<long long>(row->index);
+        s.highlighted_name = row->effect->name;
+        s.highlighted_preset = row->index >= results.effects.size();
+    }
     return s;
 }
 

@@ -15,18 +15,20 @@
 
 #include "kdsdk/file_path.h"
 #include "kdsdk/ui/bitmap.h"
-#include "kdsdk/ui/widgets/flow_panel.h"
 #include "kdsdk/ui/widgets/generic_button.h"
 #include "kdsdk/ui/widgets/generic_panel.h"
 #include "kdsdk/ui/widgets/input_box.h"
-#include "kdsdk/ui/widgets/scroll_bar.h"
 #include "kdsdk/ui/window.h"
 #include "plugin/core/effect_entry.h"
 #include "plugin/palette/apply_color_scheme.h"
 #include "plugin/palette/effect_lists.h"
+#include "plugin/palette/effect_search.h"
 #include "plugin/palette/effects_color_scheme.h"
+#include "plugin/palette/effects_popup_interface.h"
+#include "plugin/palette/effects_scroll_bar.h"
 #include "plugin/palette/effects_settings.h"
 #include "plugin/palette/news_check.h"
+#include "plugin/palette/result_list.h"
 
 namespace quorix {
 
@@ -53,13 +55,30 @@ struct palette_state {
     std::string search;
     bool shortcuts_bar = false;
     bool search_focused = false;
+    // The result list: how many rows, the first of them in display order, which one is
+    // highlighted (-1 for none), and whether it says "No Matches".
+    struct row {
+        std::string name;
+        bool preset = false;
+        bool highlighted = false;
+        friend bool operator==(const row&, const row&) = default;
+    };
+    static constexpr std::size_t rows_described = 10;
+    std::size_t row_count = 0;
+    std::vector<row> rows;
+    long long highlighted_row = -1;
+    std::string highlighted_name;
+    bool highlighted_preset = false;
+    bool no_matches = false;
 
     friend bool operator==(const palette_state&, const palette_state&) = default;
-    // One line: "palette shown, full form, 397 x 45 at (100, 200), search "", focus on the window".
+    // One line: "palette shown, full form, 397 x 45 at (100, 200), search "", focus on the
+    // window", then the rows: ", 3 rows: Effects: [Glow], Old Glow; Presets: My Glow" (the
+    // highlighted one in brackets), or ", no matches".
     std::string describe() const;
 };
 
-class EffectsPopupWindow : public kdsdk::ui::window {
+class EffectsPopupWindow : public kdsdk::ui::window, public EffectsPopupInterface {
 public:
     // The parent stands for the host's main window and owns the native window. Builds the
     // window hidden; writes the user's settings file when the user's folder has none. The news
@@ -77,8 +96,15 @@ public:
                     int code);
     // Fits the window to the result list.
     void relayout();
-    // Fills the result list for the search text (the search comes with the result rows).
+    // Fills the result list for the search text: the matches, their headers, the first row
+    // selected; an empty search shows the shortcuts bar instead when it has anything.
     void update_results();
+    // Down, Up and Tab in the search text move the selected row.
+    void navigate(int virtual_key);
+    // The labels of the shortcut slots up to the first empty one.
+    std::vector<std::string> shortcut_labels() const;
+    void select_slot(EffectSlot* row) override;
+    EffectSlot* selected_row() const { return list_content.selected_row(); }
     // Switches to a scheme (any index but 0 or 1 is Dark); without force the scheme in use is
     // left alone.
     void apply_color_scheme(std::int32_t index, bool force);
@@ -118,10 +144,10 @@ public:
     static constexpr int list_max_height = 278 - 45 - 2;
     static constexpr const char* no_layer_text = "No layer is selected.";
 
-    kdsdk::ui::flow_panel list_content;
+    EffectResultList list_content;
     kdsdk::ui::generic_panel list_view;
     kdsdk::ui::input_box search_box;
-    kdsdk::ui::scroll_bar scroll_bar;
+    EffectsScrollBar scroll_bar;
     kdsdk::ui::generic_button screenshot_button;
     kdsdk::ui::generic_button export_button;
     kdsdk::ui::generic_button gallery_button;
@@ -152,6 +178,8 @@ private:
     std::vector<EffectListEntry> favourites_;
     std::vector<EffectListEntry> blacklist_;
     std::vector<EffectListEntry> shortcuts_;
+    EffectSearch search_;
+    SearchResults results_;
     kdsdk::ivec4 header_rect_{0, 0, 397, header_height};
     kdsdk::ivec4 window_rect_{0, 0, 397, 68};
     kdsdk::_vec2<int> size_ = full_size;

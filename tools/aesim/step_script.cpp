@@ -80,7 +80,7 @@ std::optional<int> key_from_name(std::string_view raw)
         {"alt", VK_LMENU},     {"lalt", VK_LMENU},     {"ralt", VK_RMENU},
         {"win", VK_LWIN},      {"lwin", VK_LWIN},      {"rwin", VK_RWIN},
         {"space", VK_SPACE},   {"tab", VK_TAB},        {"enter", VK_RETURN},
-        {"escape", VK_ESCAPE},
+        {"escape", VK_ESCAPE}, {"up", VK_UP},          {"down", VK_DOWN},
     };
     for (const named& n : table) {
         if (name == n.name)

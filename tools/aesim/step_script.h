@@ -6,8 +6,8 @@
 //                         idle hook; long runs report their progress every 1000 ticks
 //   keys [KEY ...]        exactly these keys are held from now on; "keys" alone releases all.
 //                         KEY: ctrl shift alt win (the left keys), lctrl rctrl lshift rshift
-//                         lalt ralt lwin rwin, space tab enter escape, a-z, 0-9, f1-f12, or a
-//                         virtual-key code as 0xNN
+//                         lalt ralt lwin rwin, space tab enter escape up down, a-z, 0-9,
+//                         f1-f12, or a virtual-key code as 0xNN
 //   foreground WINDOW     main, tool (a panel the main window owns) or other (not owned)
 //   catalogue             every entry of the catalogue the plug-in built last, as it traced it
 //                         (the transcript shortens long catalogue traces)

@@ -124,9 +124,10 @@ TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
     h().wait(400);
     EXPECT_EQ(last_palette_state(h()),
               "palette shown, full form, 397 x 45 at (502, 455), search \"\", focus in the search box");
+    // The project installs no effects: the list says so and the window grows by its header.
     h().type_text(L"blur");
-    EXPECT_EQ(last_palette_state(h()),
-              "palette shown, full form, 397 x 45 at (502, 455), search \"blur\", focus in the search box");
+    EXPECT_EQ(last_palette_state(h()), "palette shown, full form, 397 x 66 at (502, 455), search \"blur\", focus in "
+                                       "the search box, no matches");
     // Escape empties the search and leaves the palette open.
     h().press_keys({VK_ESCAPE});
     EXPECT_TRUE(IsWindowVisible(p));
@@ -137,6 +138,39 @@ TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
     h().click({150, 300});
     EXPECT_FALSE(IsWindowVisible(p));
     EXPECT_EQ(last_palette_state(h()), "palette hidden");
+}
+
+TEST_F(PaletteRoad, TypingListsTheRowsAndTheKeysMoveTheHighlight)
+{
+    auto config = demo_project();
+    // An installed effect without a category is listed among the presets.
+    config.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Blur Reveal", ""}, {"Glow", "Stylize"},
+                                {"Fast Box Blur", "Blur & Sharpen"}, {"Tint", "Color Correction"}};
+    start(config);
+    h().move_mouse({700, 600});
+    shortcut();
+    ASSERT_TRUE(palette()) << dump(h());
+    h().wait(400);
+    h().type_text(L"blur");
+    // Effects before presets; the first row highlighted.
+    EXPECT_EQ(last_palette_state(h()), "palette shown, full form, 397 x 176 at (502, 555), search \"blur\", focus in "
+                                       "the search box, 3 rows: Effects: [Gaussian Blur], Fast Box Blur; Presets: "
+                                       "Blur Reveal");
+    RECT r{};
+    GetWindowRect(palette(), &r);
+    EXPECT_EQ(r.bottom - r.top, 45 + 20 + 2 * 30 + 20 + 30 + 1);
+    h().press_keys({VK_TAB});
+    EXPECT_NE(last_palette_state(h()).find("Effects: Gaussian Blur, Fast Box Blur; Presets: [Blur Reveal]"),
+              std::string::npos)
+        << last_palette_state(h());
+    h().press_keys({VK_DOWN});  // after the last: the first
+    EXPECT_NE(last_palette_state(h()).find("Effects: [Gaussian Blur]"), std::string::npos) << last_palette_state(h());
+    h().press_keys({VK_UP});  // before the first: the last
+    EXPECT_NE(last_palette_state(h()).find("Presets: [Blur Reveal]"), std::string::npos) << last_palette_state(h());
+    // Another letter searches again from the first row.
+    h().type_text(L" r");
+    EXPECT_NE(last_palette_state(h()).find("1 row: Effects; Presets: [Blur Reveal]"), std::string::npos)
+        << last_palette_state(h());
 }
 
 TEST_F(PaletteRoad, CompactFormNearTheScreenEdgeAndTheShortcutHides)

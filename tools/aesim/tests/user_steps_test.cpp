@@ -73,7 +73,7 @@ TEST(UserSteps, ParseWithTheirArguments)
                                           "mouse 700 -5\n"
                                           "click 10 20   # outside\n"
                                           "type  gaussian blur\n"
-                                          "press escape enter\n"
+                                          "press escape enter down up\n"
                                           "wait 300\n"
                                           "screenshot shot.png Effects Popup\n"
                                           "screenshot screen.png\n",
@@ -92,7 +92,7 @@ TEST(UserSteps, ParseWithTheirArguments)
     EXPECT_EQ(s[3].comment, "outside");
     EXPECT_EQ(s[4].what, aesim::step::kind::type);
     EXPECT_EQ(s[4].argument, "gaussian blur");
-    EXPECT_EQ(s[5].keys, (std::vector<int>{VK_ESCAPE, VK_RETURN}));
+    EXPECT_EQ(s[5].keys, (std::vector<int>{VK_ESCAPE, VK_RETURN, VK_DOWN, VK_UP}));
     EXPECT_EQ(s[6].what, aesim::step::kind::wait);
     EXPECT_EQ(s[6].count, 300);
     EXPECT_EQ(s[7].argument, "shot.png");
