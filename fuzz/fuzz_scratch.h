@@ -61,10 +61,13 @@ inline std::filesystem::path fresh_destination() {
 // Aborts (a finding) when anything but the destination chain and the allowed file exists.
 inline void check_nothing_escaped(const std::string& allowed_file = "") {
     const auto& root = scratch_root();
+    // The walk names every entry as root/...; cutting the root off as text spares the
+    // canonical-path look-ups of std::filesystem::relative, the dearest part of an input.
+    const std::size_t root_length = root.native().size() + 1;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        const std::string rel = it->path().native().substr(root_length);
         if (rel == "a" || rel == "a/b" || rel == "a/b/dest" || rel.rfind("a/b/dest/", 0) == 0 ||
             (!allowed_file.empty() && rel == allowed_file))
             continue;
