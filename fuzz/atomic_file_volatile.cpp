@@ -1,7 +1,7 @@
 // The fuzz build's platform steps of kdsdk::atomic_file: the same rename into place, without
 // forcing anything to the disk. A fuzzer saves thousands of files a second into a scratch
 // folder on tmpfs; what it checks is the bytes and the rename, never that they survive a
-// power cut, and a sync per input would cut its speed twentyfold.
+// power cut; with a sync per save on a disk the fuzzers ran at under a hundred inputs a second.
 
 #include "kdsdk/atomic_file.h"
 
