@@ -16,7 +16,7 @@ unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 // still taken when the temporary file has gone.
 bool flush_to_disk(const file_path& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-bool replace(const file_path& source, const file_path& target) {
+bool replace(const file_path& source, const file_path& target, bool /*durable*/) {
     return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
