@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "kdsdk/blob_cache.h"
 
 namespace {
@@ -27,7 +28,7 @@ void write_file(const std::string& path, const std::uint8_t* data, std::size_t s
 
 // A plain buffer, not a std::string: the clean-up runs at exit, after static objects made
 // during the first input may already be gone.
-char folder_name[] = "/tmp/qx_blob_fuzz_XXXXXX";
+char folder_name[512];
 char data_name[sizeof folder_name + 16];
 char index_name[sizeof data_name + 8];
 
@@ -38,6 +39,7 @@ void remove_folder() {
 }
 
 void make_folder() {
+    std::snprintf(folder_name, sizeof folder_name, "%s/qx_blob_fuzz_XXXXXX", qx_fuzz::scratch_base().c_str());
     if (::mkdtemp(folder_name) == nullptr) {
         std::abort();
     }

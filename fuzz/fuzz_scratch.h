@@ -1,5 +1,5 @@
 #pragma once
-// A private scratch folder per fuzzing process, and the check that an unpack wrote nothing
+// A private scratch folder per fuzzing process (on tmpfs where there is one), and the check that an unpack wrote nothing
 // outside its destination.
 
 #include <unistd.h>
@@ -11,6 +11,15 @@
 #include <string>
 
 namespace qx_fuzz {
+
+// tmpfs when the machine has it: the fuzzers write and remove files on every input, and on a
+// disk that costs more than the code they exercise.
+inline std::filesystem::path scratch_base() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 inline std::filesystem::path& scratch_root_storage() {
     static std::filesystem::path root;
@@ -25,7 +34,7 @@ inline void remove_scratch_root() {
 inline const std::filesystem::path& scratch_root() {
     static const bool made = [] {
         auto& p = scratch_root_storage();
-        p = std::filesystem::temp_directory_path() / ("qx-fuzz-" + std::to_string(::getpid()));
+        p = scratch_base() / ("qx-fuzz-" + std::to_string(::getpid()));
         std::filesystem::remove_all(p);
         std::filesystem::create_directories(p);
         std::atexit(remove_scratch_root);
@@ -52,10 +61,13 @@ inline std::filesystem::path fresh_destination() {
 // Aborts (a finding) when anything but the destination chain and the allowed file exists.
 inline void check_nothing_escaped(const std::string& allowed_file = "") {
     const auto& root = scratch_root();
+    // The walk names every entry as root/...; cutting the root off as text spares the
+    // canonical-path look-ups of std::filesystem::relative, the dearest part of an input.
+    const std::size_t root_length = root.native().size() + 1;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        const std::string rel = it->path().native().substr(root_length);
         if (rel == "a" || rel == "a/b" || rel == "a/b/dest" || rel.rfind("a/b/dest/", 0) == 0 ||
             (!allowed_file.empty() && rel == allowed_file))
             continue;
