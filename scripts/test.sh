@@ -28,6 +28,8 @@ count() {  # reads a ctest log and adds its totals
 }
 
 echo "== posix flavour"
+# As under Wine (scripts/wine-env.sh): the news check never reaches past this machine.
+export http_proxy=http://127.0.0.1:9 no_proxy=127.0.0.1,localhost
 cmake -S "$here" -B "$build/posix" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build/posix-configure.log" 2>&1 \
   || { cat "$build/posix-configure.log"; status=1; }

@@ -8,6 +8,10 @@ qx_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="$qx_wine_dir/wine-prefix"
 export HOME="$qx_wine_dir/wine-home"
 export WINEDEBUG=-all
+# Programs under test must never reach past this machine: the palette's news check asks the
+# maker's server, so plain HTTP goes through a "proxy" on a closed loopback port, refused at once
+# and without a name look-up; the tests' own servers on the loopback are reached directly.
+export http_proxy=http://127.0.0.1:9 no_proxy=127.0.0.1,localhost
 export WINEARCH=win64
 # No Mono or Gecko prompts: the programs under test need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
