@@ -17,7 +17,7 @@ bool is_dot_name(const path_string& name) {
 directory_iterator::directory_iterator() = default;
 
 directory_iterator::directory_iterator(const directory& dir) : folder_(dir.folder), recursive_(dir.recursive != 0) {
-    if (open_listing(file_path())) queue_if_walkable();
+    if (open_listing(file_path())) take_record();
 }
 
 directory_iterator::directory_iterator(directory_iterator&&) noexcept = default;
@@ -35,32 +35,25 @@ void directory_iterator::end() {
     listing_.reset();
     queue_.clear();
     current_folder_ = file_path();
+    entry_ = directory_entry();
 }
 
-// Every record is a candidate, the first of a listing too: a drive root (and any POSIX
-// folder) need not list "." first, and its first sub-folder must still be walked.
-void directory_iterator::queue_if_walkable() {
-    if (!recursive_ || listing_ == nullptr) return;
+// The entry's path is rewritten in place: a walk would otherwise make a new string for
+// every entry it meets. Every record is a candidate for the queue, the first of a listing
+// too: a drive root (and any POSIX folder) need not list "." first, and its first
+// sub-folder must still be walked.
+void directory_iterator::take_record() {
     const listing_record& r = listing_->record();
-    if (r.folder && !r.system && !r.link && !is_dot_name(r.name)) {
-        queue_.push_back(current_folder_.append(file_path::from_native(r.name)));
-    }
-}
-
-directory_entry directory_iterator::current() const {
-    directory_entry entry;
-    if (listing_ == nullptr) return entry;
-    const listing_record& r = listing_->record();
-    entry.kind = r.folder ? 1 : 0;
-    entry.path = current_folder_.append(file_path::from_native(r.name));
-    entry.link = r.link;
-    return entry;
+    entry_.kind = r.folder ? 1 : 0;
+    entry_.path.assign_joined(current_folder_, r.name);
+    entry_.link = r.link;
+    if (recursive_ && r.folder && !r.system && !r.link && !is_dot_name(r.name)) queue_.push_back(entry_.path);
 }
 
 directory_iterator& directory_iterator::increment() {
     if (listing_ == nullptr) return *this;
     if (listing_->next()) {
-        queue_if_walkable();
+        take_record();
         return *this;
     }
     // A queued folder that cannot be listed ends the walk, as one that vanished would.
@@ -70,7 +63,7 @@ directory_iterator& directory_iterator::increment() {
     }
     file_path next = std::move(queue_.front());
     queue_.pop_front();
-    if (open_listing(next)) queue_if_walkable();
+    if (open_listing(next)) take_record();
     return *this;
 }
 

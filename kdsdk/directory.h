@@ -33,10 +33,12 @@ public:
     directory_iterator& operator=(const directory_iterator&) = delete;
     ~directory_iterator();
 
-    directory_entry current() const;
+    // The entry the walk stands on; it changes with the next increment, so keep a copy of
+    // what must outlive that. An ended iterator gives an empty entry.
+    const directory_entry& current() const { return entry_; }
     directory_iterator& increment();
 
-    directory_entry operator*() const { return current(); }
+    const directory_entry& operator*() const { return current(); }
     directory_iterator& operator++() { return increment(); }
     bool ended() const { return listing_ == nullptr; }
     // Two iterators are equal only when both have ended.
@@ -46,7 +48,7 @@ public:
 
 private:
     bool open_listing(const file_path& relative);
-    void queue_if_walkable();
+    void take_record();
     void end();
 
     file_path folder_;
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<directory_listing> listing_;
     file_path current_folder_;
     std::deque<file_path> queue_;
+    directory_entry entry_;
 };
 
 struct directory {

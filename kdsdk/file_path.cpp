@@ -38,6 +38,15 @@ std::string native_to_utf8(const std::basic_string<Native>& native) {
     }
 }
 
+template <typename Native>
+void append_native_utf8(std::string& out, const std::basic_string<Native>& native) {
+    if constexpr (std::is_same_v<Native, wchar_t>) {
+        out += wstring_to_utf8(native);
+    } else {
+        out += native;
+    }
+}
+
 // The text without one trailing separator.
 path_string without_trailing_separator(const path_string& text) {
     if (!text.empty() && text.back() == path_separator) return text.substr(0, text.size() - 1);
@@ -70,19 +79,23 @@ std::string file_path::to_string() const { return native_to_utf8(value_); }
 
 void file_path::fix_separator() { std::replace(value_.begin(), value_.end(), foreign_separator, path_separator); }
 
+void file_path::append_to_string(std::string& out) const { append_native_utf8(out, value_); }
+
 file_path file_path::append(const file_path& other) const {
     if (other.value_.empty()) return *this;
     file_path result;
     // One allocation: walks and scans join a path for every entry they meet.
     result.value_.reserve(value_.size() + 1 + other.value_.size());
-    result.value_ = value_;
-    if (!result.value_.empty() && result.value_.back() != path_separator) result.value_ += path_separator;
-    if (other.value_.front() == path_separator) {
-        result.value_.append(other.value_, 1, path_string::npos);
-    } else {
-        result.value_ += other.value_;
-    }
+    result.assign_joined(*this, other.value_);
     return result;
+}
+
+void file_path::assign_joined(const file_path& folder, std::basic_string_view<path_char> name) {
+    value_.assign(folder.value_);
+    if (name.empty()) return;
+    if (!value_.empty() && value_.back() != path_separator) value_ += path_separator;
+    if (name.front() == path_separator) name.remove_prefix(1);
+    value_.append(name);
 }
 
 file_path file_path::stem() const {

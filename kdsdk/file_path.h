@@ -26,6 +26,8 @@ public:
 
     // The path in UTF-8.
     std::string to_string() const;
+    // The path in UTF-8 added to the end of out, without a string of its own on POSIX.
+    void append_to_string(std::string& out) const;
     // The path as the system takes it.
     const path_string& native() const { return value_; }
     const path_char* c_str() const { return value_.c_str(); }
@@ -33,6 +35,10 @@ public:
 
     // This path joined with another by exactly one separator.
     file_path append(const file_path& other) const;
+    // Becomes folder.append(name) in the storage this path already has: a walk joins a path
+    // for every entry it meets, and most of them fit where the last one was. name must not
+    // point into this path.
+    void assign_joined(const file_path& folder, std::basic_string_view<path_char> name);
     // The containing folder (one trailing separator ignored); empty when there is none.
     file_path stem() const;
     // The last component, with or without its extension.

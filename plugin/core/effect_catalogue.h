@@ -31,10 +31,14 @@ public:
     void add_installed_effect(std::int32_t key, std::string_view ansi_name, std::string_view category);
 
 private:
+    void make_preset_names();
+
     std::vector<EffectEntry>& entries_;
     std::vector<std::string>& preset_paths_;
-    // Lower-case names of the entries flagged as presets so far, for the duplicate test.
+    // Lower-case names of the entries flagged as presets, for the duplicate test; made from
+    // the entries at the first test and kept up to date from then on.
     std::unordered_set<std::string> preset_names_;
+    bool names_made_ = false;
 };
 
 // The "Presets" folder beside the host's executable.
