@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "kdsdk/detail/files_platform.h"
 #include "kdsdk/directory.h"
 #include "kdsdk/files.h"
+#include "kdsdk/mapped_file.h"
 #include "kdsdk/text.h"
 
 namespace kdsdk::kdpacker {
@@ -156,6 +158,7 @@ public:
         file_path at = destination_;
         for (std::string_view part : components(name)) {
             at = at.append(file_path(part));
+            if (known_folders_.count(at.native())) continue;
             if (detail::is_link(at)) return false;
             switch (detail::make_one_dir(at)) {
                 case detail::make_result::created:
@@ -167,6 +170,7 @@ public:
                 default:
                     return false;
             }
+            known_folders_.insert(at.native());
         }
         return true;
     }
@@ -176,13 +180,19 @@ public:
     const file_path* stage_file(std::string_view name) {
         if (!safe_name(name)) return nullptr;
         file_path at = destination_;
-        for (std::string_view part : components(name)) {
-            at = at.append(file_path(part));
-            if (detail::is_link(at)) return nullptr;
+        const std::vector<std::string_view> parts = components(name);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            at = at.append(file_path(parts[i]));
+            if (i + 1 == parts.size() || known_folders_.count(at.native())) continue;
+            // A folder that is missing or a file fails later, when the temporary cannot be made.
+            const detail::entry_kind kind = detail::kind_of(at);
+            if (kind == detail::entry_kind::link) return nullptr;
+            if (kind == detail::entry_kind::folder) known_folders_.insert(at.native());
         }
-        if (detail::is_folder(at)) return nullptr;
+        const detail::entry_kind kind = detail::kind_of(at);
+        if (kind == detail::entry_kind::link || kind == detail::entry_kind::folder) return nullptr;
         pending_file f;
-        f.existed = get_file_info(at).exists;
+        f.existed = kind == detail::entry_kind::file;
         f.output = std::make_unique<atomic_file>(at);
         files_.push_back(std::move(f));
         return &files_.back().output->temporary();
@@ -243,6 +253,9 @@ private:
 
     file_path destination_;
     bool destination_checked_ = false;
+    // Folders inside the destination found to be folders and not links, or made here: the
+    // files of a package mostly share a few, which need not be looked at again for each.
+    std::set<path_string> known_folders_;
     std::vector<file_path> made_folders_;
     std::vector<pending_file> files_;
     bool committed_ = false;
@@ -250,65 +263,19 @@ private:
 
 // ---- input of the unpacker ----------------------------------------------------------------
 
-class package_source {
-public:
-    virtual ~package_source() = default;
-    std::uint64_t size() const { return size_; }
-    // Copies exactly count bytes from offset; the caller has checked the range.
-    virtual bool read(std::uint64_t offset, void* out, std::size_t count) = 0;
-
-protected:
-    std::uint64_t size_ = 0;
-};
-
-class memory_source final : public package_source {
-public:
-    memory_source(const void* bytes, std::size_t count) : bytes_(static_cast<const std::uint8_t*>(bytes)) {
-        size_ = bytes_ ? count : 0;
-    }
-    bool read(std::uint64_t offset, void* out, std::size_t count) override {
-        if (offset > size_ || size_ - offset < count) return false;
-        if (count) std::memcpy(out, bytes_ + offset, count);
-        return true;
-    }
-
-private:
-    const std::uint8_t* bytes_;
-};
-
-class file_source final : public package_source {
-public:
-    explicit file_source(const file_path& path) : in_(fs_path(path), std::ios::binary) {
-        if (!in_) return;
-        in_.seekg(0, std::ios::end);
-        const std::streamoff end = in_.tellg();
-        if (!in_ || end < 0) {
-            in_.setstate(std::ios::failbit);
-            return;
-        }
-        size_ = static_cast<std::uint64_t>(end);
-        opened_ = true;
-    }
-    bool opened() const { return opened_; }
-    bool read(std::uint64_t offset, void* out, std::size_t count) override {
-        if (offset > size_ || size_ - offset < count) return false;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
-        return in_ && static_cast<std::size_t>(in_.gcount()) == count;
-    }
-
-private:
-    std::ifstream in_;
-    bool opened_ = false;
+// The whole package as bytes: the caller's memory, or the package file mapped whole, so the
+// table is read and the streams are inflated in place instead of through many small reads.
+struct package_bytes {
+    const std::uint8_t* data = nullptr;
+    std::uint64_t size = 0;
 };
 
 // Walks the table. Each read checks the bytes left first, so a forged count or length fails
 // at the record it claims instead of allocating or reading past the input.
 class table_reader {
 public:
-    explicit table_reader(package_source& source) : source_(source) {}
-    std::uint64_t left() const { return source_.size() - position_; }
+    explicit table_reader(package_bytes source) : source_(source) {}
+    std::uint64_t left() const { return source_.size - position_; }
     bool u32(std::uint32_t& v) {
         std::uint8_t b[4];
         if (!bytes(b, 4)) return false;
@@ -316,7 +283,8 @@ public:
         return true;
     }
     bool bytes(void* out, std::size_t count) {
-        if (left() < count || !source_.read(position_, out, count)) return false;
+        if (left() < count) return false;
+        if (count) std::memcpy(out, source_.data + position_, count);
         position_ += count;
         return true;
     }
@@ -328,7 +296,7 @@ public:
     }
 
 private:
-    package_source& source_;
+    package_bytes source_;
     std::uint64_t position_ = 0;
 };
 
@@ -364,43 +332,37 @@ struct inflater {
     }
 };
 
-result inflate_file(package_source& source, const file_record& r, std::ofstream& out) {
+// Output goes to the file in pieces this large: a few writes for the largest files of a
+// settings package instead of one per 16 KiB.
+constexpr std::size_t output_piece = 256 * 1024;
+
+// Inflates one stream whose range the caller has checked into out; buffer holds
+// output_piece bytes.
+result inflate_file(const std::uint8_t* stream, const file_record& r, std::FILE* out, std::uint8_t* buffer) {
     inflater inf;
     if (inflateInit(&inf.z) != Z_OK) return zlib_init_failed;
     inf.live = true;
-    std::vector<std::uint8_t> in(slice), buffer(slice);
-    std::uint64_t position = r.data_offset;
-    std::uint64_t remaining = r.packed_size;
+    inf.z.next_in = const_cast<Bytef*>(stream);
+    inf.z.avail_in = static_cast<uInt>(r.packed_size);
     std::uint64_t written = 0;
-    bool ended = false;
-    while (!ended) {
-        if (remaining == 0) return stream_truncated;
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, slice));
-        if (!source.read(position, in.data(), count)) return data_unreadable;
-        position += count;
-        remaining -= count;
-        inf.z.next_in = in.data();
-        inf.z.avail_in = static_cast<uInt>(count);
-        do {
-            inf.z.next_out = buffer.data();
-            inf.z.avail_out = static_cast<uInt>(slice);
-            const int rc = inflate(&inf.z, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return stream_error;
-            const std::size_t produced = slice - inf.z.avail_out;
-            // The recorded size bounds the output: a forged stream cannot fill the disk.
-            if (produced > r.size - written) return stream_error;
-            written += produced;
-            if (produced &&
-                !out.write(reinterpret_cast<const char*>(buffer.data()),
-                           static_cast<std::streamsize>(produced)))
-                return output_write_failed;
-            if (rc == Z_STREAM_END) ended = true;
-        } while (inf.z.avail_out == 0 && !ended);
+    for (;;) {
+        inf.z.next_out = buffer;
+        inf.z.avail_out = static_cast<uInt>(output_piece);
+        const int rc = inflate(&inf.z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return stream_error;
+        const std::size_t produced = output_piece - inf.z.avail_out;
+        // The recorded size bounds the output: a forged stream cannot fill the disk.
+        if (produced > r.size - written) return stream_error;
+        written += produced;
+        if (produced && std::fwrite(buffer, 1, produced, out) != produced) return output_write_failed;
+        if (rc == Z_STREAM_END) break;
+        // Room left over means the input ran out before the stream's end.
+        if (inf.z.avail_out != 0) return stream_truncated;
     }
     return written == r.size ? success : stream_truncated;
 }
 
-result unpack(package_source& source, const file_path& destination) {
+result unpack(package_bytes source, const file_path& destination) {
     table_reader table(source);
     std::uint32_t value = 0;
     if (!table.u32(value) || value != magic) return bad_magic;
@@ -417,19 +379,24 @@ result unpack(package_source& source, const file_path& destination) {
     std::uint32_t file_count = 0;
     if (!table.u32(file_count)) return bad_file_record;
     file_record r;
+    std::unique_ptr<std::uint8_t[]> buffer;
     for (std::uint32_t i = 0; i < file_count; ++i) {
         if (!read_file_record(table, r)) return bad_file_record;
         const file_path* temporary = staged.stage_file(r.name);
         if (!temporary) return file_unavailable;
-        if (r.packed_size != 0 && (r.data_offset > source.size() ||
-                                   source.size() - r.data_offset < r.packed_size))
+        if (r.packed_size != 0 && (r.data_offset > source.size ||
+                                   source.size - r.data_offset < r.packed_size))
             return data_unreadable;
-        std::ofstream out(fs_path(*temporary), std::ios::binary | std::ios::trunc);
+        detail::unique_file out = detail::open_file(*temporary, "wb");
         if (!out) return file_unavailable;
         if (r.packed_size == 0) continue;  // an empty file, with the time of the unpack
-        if (const result rc = inflate_file(source, r, out); rc != success) return rc;
-        out.close();
-        if (!out) return output_write_failed;
+        // Whole pieces go straight to the file; a buffer of the C library's own would only
+        // copy them once more.
+        std::setvbuf(out.get(), nullptr, _IONBF, 0);
+        if (!buffer) buffer.reset(new std::uint8_t[output_piece]);
+        if (const result rc = inflate_file(source.data + r.data_offset, r, out.get(), buffer.get()); rc != success)
+            return rc;
+        if (std::fclose(out.release()) != 0) return output_write_failed;
         // Moving the file into place keeps its times.
         set_file_dates(*temporary, r.creation_time, r.modification_time);
     }
@@ -552,14 +519,17 @@ result pack_files(const file_path& folder, const file_path& package) {
 }
 
 result unpack_files(const file_path& package, const file_path& destination) {
-    file_source source(package);
-    if (!source.opened()) return package_unavailable;
-    return unpack(source, destination);
+    const mapped_file mapping = mapped_file::open_read_only(package);
+    if (mapping.base() != nullptr) return unpack({mapping.base(), mapping.size()}, destination);
+    // An empty file cannot be mapped; it is simply not a package.
+    if (detail::kind_of(package) == detail::entry_kind::file && get_file_info(package).size == 0)
+        return unpack({}, destination);
+    return package_unavailable;
 }
 
 result unpack_files(const void* bytes, std::size_t byte_count, const file_path& destination) {
-    memory_source source(bytes, byte_count);
-    return unpack(source, destination);
+    if (bytes == nullptr) byte_count = 0;
+    return unpack({static_cast<const std::uint8_t*>(bytes), byte_count}, destination);
 }
 
 }  // namespace kdsdk::kdpacker

@@ -17,6 +17,10 @@ make_result make_one_dir(const file_path& path);
 bool is_folder(const file_path& path);
 // A symbolic link or other reparse point, not followed.
 bool is_link(const file_path& path);
+enum class entry_kind { missing, file, folder, link };
+// What stands at path itself, not followed: one look for what is_link, is_folder and
+// get_file_info would each ask again. Anything that cannot be looked at counts as missing.
+entry_kind kind_of(const file_path& path);
 // Removes a link or junction itself, whatever it points at.
 bool remove_link(const file_path& path);
 // Removes an empty folder.

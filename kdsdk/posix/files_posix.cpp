@@ -48,6 +48,13 @@ bool is_link(const file_path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+entry_kind kind_of(const file_path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return entry_kind::missing;
+    if (S_ISLNK(st.st_mode)) return entry_kind::link;
+    return S_ISDIR(st.st_mode) ? entry_kind::folder : entry_kind::file;
+}
+
 bool remove_link(const file_path& path) { return ::unlink(path.c_str()) == 0; }
 
 bool remove_empty_dir(const file_path& path) { return ::rmdir(path.c_str()) == 0; }

@@ -71,6 +71,13 @@ bool is_link(const file_path& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+entry_kind kind_of(const file_path& path) {
+    const DWORD a = attributes_of(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return entry_kind::missing;
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return entry_kind::link;
+    return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? entry_kind::folder : entry_kind::file;
+}
+
 bool remove_link(const file_path& path) {
     // A folder junction or folder link is removed as a folder entry; RemoveDirectoryW never
     // touches what it points at.
