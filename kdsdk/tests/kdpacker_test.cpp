@@ -146,6 +146,7 @@ TEST(Kdpacker, TreeRoundTripsThroughFileAndMemory) {
         {"ScriptUI Panels/slice.bin", pattern(16384, 3, false)},
         {"ScriptUI Panels/deep/slice_and_one.bin", pattern(16385, 4, false)},
         {"ScriptUI Panels/deep/big.txt", pattern(200000, 5, true)},
+        {"ScriptUI Panels/deep/several_pieces.bin", pattern(600000, 10, false)},  // written in pieces
         {"\xc3\xa9t\xc3\xa9/na\xc3\xafve.bin", pattern(70000, 6, false)},
     };
     scratch_folder dir;
@@ -287,6 +288,7 @@ TEST(Kdpacker, DamagedPackagesAnswerTheirCodes) {
     using enum result;
     const row rows[] = {
         {"zero magic", bytes(12, 0), bad_magic},
+        {"empty", {}, bad_magic},  // an empty file cannot be mapped, and is still no package
         {"three bytes", {0x6B, 0x64, 0x5E}, bad_magic},
         {"no folder count", magic_only, bad_folder_record},
         {"folder record missing", missing_folder, bad_folder_record},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kdsdk/detail/utf8_codec.h"
+#include "kdsdk/text.h"
 
 namespace kdsdk::ui {
 
@@ -16,37 +16,9 @@ bool is_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // ---------------------------------------------------------------- text conversion
 
-std::u16string input_utf8_to_utf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    for (char32_t c : detail::utf8_to_utf32(utf8)) {
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
+std::u16string input_utf8_to_utf16(std::string_view utf8) { return utf8_to_utf16(utf8); }
 
-std::string input_utf16_to_utf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        const char16_t u = utf16[i];
-        char32_t c = u;
-        if (is_high(u) && i + 1 < utf16.size() && is_low(utf16[i + 1])) {
-            c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        } else if (is_high(u) || is_low(u)) {
-            c = detail::replacement_character;
-        }
-        detail::append_utf8(out, c);
-    }
-    return out;
-}
+std::string input_utf16_to_utf8(std::u16string_view utf16) { return utf16_to_utf8(utf16); }
 
 // ---------------------------------------------------------------- hit test
 

@@ -13,7 +13,8 @@
 
 namespace kdsdk::ui {
 
-// UTF-8 and UTF-16 both ways; ill-formed input (a lone surrogate included) becomes U+FFFD.
+// UTF-8 and UTF-16 both ways, as kdsdk::utf8_to_utf16 and utf16_to_utf8: ill-formed input
+// (a lone surrogate included) becomes U+FFFD.
 std::u16string input_utf8_to_utf16(std::string_view utf8);
 std::string input_utf16_to_utf8(std::u16string_view utf16);
 

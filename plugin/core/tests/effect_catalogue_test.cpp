@@ -165,3 +165,28 @@ TEST(PresetFolders, UserPresetsFolderByVersionIndex)
     // Known versions never look at the installation.
     EXPECT_EQ(quorix::user_presets_version_folder(4, kdsdk::file_path("host.exe")), "After Effects CC");
 }
+
+// The catalogue is built by several builders in turn (host presets, installed effects, user
+// presets); the duplicate test sees every preset already listed, and keeps seeing the presets
+// its own builder scans after its first test.
+TEST(InstalledEffects, DuplicateTestSeesPresetsOfEarlierBuildersAndLaterScans)
+{
+    std::vector<EffectEntry> entries;
+    std::vector<std::string> paths;
+    scratch_folder dir;
+    touch(dir, "host/Fade In.ffx");
+    touch(dir, "user/Sub/Slide.ffx");
+    quorix::catalogue_builder(entries, paths).add_preset_folder(dir.path("host"));
+
+    quorix::catalogue_builder b(entries, paths);
+    b.add_installed_effect(1, "fade in", "");  // listed by the host scan's builder
+    b.add_installed_effect(2, "Glow", "");
+    b.add_preset_folder(dir.path("user"));
+    b.add_installed_effect(3, "SLIDE", "");    // scanned after the first test
+    b.add_installed_effect(4, "glow", "");
+
+    EXPECT_EQ(names(entries), "Fade In,Glow,Slide");
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(entries[2].key, -2);
+    EXPECT_EQ(kdsdk::file_path(paths[1]), dir.path("user/Sub/Slide.ffx"));
+}
