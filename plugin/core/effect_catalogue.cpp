@@ -81,13 +81,17 @@ void catalogue_builder::add_preset_folder(const kdsdk::file_path& folder)
         const std::string_view name =
             std::string_view(path).substr(name_start, path.size() - name_start - preset_extension.size() - 1);
 
+        std::string name_text(name);
+        std::string lower_name = kdsdk::to_lower(name);
+        preset_paths_.push_back(std::move(path));
+
+        // Filled where it stands: an entry made beside the list would be moved into it again.
         EffectEntry& entry = entries_.emplace_back();
-        entry.key = -static_cast<std::int32_t>(preset_paths_.size() + 1);
-        entry.name = std::string(name);
-        entry.lower_name = kdsdk::to_lower(name);
+        entry.key = -static_cast<std::int32_t>(preset_paths_.size());
+        entry.name = std::move(name_text);
+        entry.lower_name = std::move(lower_name);
         entry.category = preset_category();
         entry.is_preset = true;
-        preset_paths_.push_back(std::move(path));
         if (names_made_)
             preset_names_.insert(entry.lower_name);
     }
