@@ -14,7 +14,7 @@ need_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   nlohmann-json3-dev zlib1g-dev libz-mingw-w64-dev libcurl4-openssl-dev
-  libsqlite3-dev
+  libsqlite3-dev nodejs
 )
 
 missing=()

@@ -117,12 +117,7 @@ void EffectsPopup::on_idle() noexcept
             }
         }
         poll_shortcut();
-        if (pending_) {
-            // The entry the palette chose; applying it to the layer comes with the apply
-            // code. Cleared whatever the outcome, so it is never applied twice.
-            debug_trace("pending entry \"" + pending_->name + "\" cleared");
-            pending_ = nullptr;
-        }
+        apply_pending();
     } catch (const std::exception& e) {
         report_fatal_error(&e, basic_);
     } catch (...) {
@@ -195,8 +190,13 @@ void EffectsPopup::bind_palette_events()
 
 void EffectsPopup::on_apply_request(const kdsdk::ui::event_info& info)
 {
-    // Applied on the next idle call, outside the palette's own handlers.
-    pending_ = reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(info.parameter));
+    // Applied on the next idle call, outside the palette's own handlers. The entry is copied
+    // now, while the catalogue it lives in is certainly the palette's current one.
+    const auto* entry = reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(info.parameter));
+    if (!entry)
+        return;
+    pending_ = *entry;
+    debug_trace("chosen: \"" + entry->name + "\", applied on the next idle call");
 }
 
 void EffectsPopup::on_capture(const kdsdk::ui::event_info& info)
@@ -326,8 +326,8 @@ void EffectsPopup::on_death() noexcept
 {
     // The host shuts down whatever happens here: a failure is shown, never thrown back.
     try {
-        // The pending entry points into the palette's catalogue, which goes now.
-        pending_ = nullptr;
+        // A choice the host shuts down before applying is dropped.
+        pending_.reset();
         if (palette_) {
             palette_->save_user_effect_lists();
             palette_.reset();

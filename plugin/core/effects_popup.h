@@ -63,6 +63,15 @@ public:
     // no project.
     std::string get_project_name(AEGP_ProjectH project);
 
+    // Applies an entry to the active layer: a preset through one script the host runs, an
+    // installed effect through its Effect-menu command, or the host's apply-effect call when
+    // the menu cannot take it or its command added nothing. Nothing for no active layer
+    // (cameras and lights are none). Throws when a host call it relies on answers an error.
+    void apply_entry(const EffectEntry& entry);
+    // The entry chosen in the palette and not yet applied (a copy: the palette's catalogue
+    // may be rebuilt before the next idle call).
+    const std::optional<EffectEntry>& pending() const { return pending_; }
+
     // The palette, or null before the set-up and after shut-down.
     EffectsPopupWindow* palette() { return palette_.get(); }
 
@@ -86,6 +95,7 @@ private:
     void report_setup_failure(const std::exception* error);
     void bind_palette_events();
     void on_apply_request(const kdsdk::ui::event_info& info);
+    void apply_pending();
     void on_capture(const kdsdk::ui::event_info& info);
 
     const AE_BasicSuite* basic_;
@@ -94,9 +104,10 @@ private:
     std::unique_ptr<kdsdk::ui::native_platform> ui_platform_;
     std::vector<std::string> preset_paths_;
     int version_index_;
-    // Chosen in the palette (event 38) and applied on the next idle call; points into the
-    // palette's catalogue.
-    const EffectEntry* pending_ = nullptr;
+    // Chosen in the palette (event 38) and applied on the next idle call. A copy: a capture
+    // request, the preferences or a panel command may replace the palette's catalogue in
+    // between, and a pointer into it would then name freed memory.
+    std::optional<EffectEntry> pending_;
     EffectsSettings settings_;
     std::vector<EffectEntry> effects_;
     AEGP_ProjectH project_ = nullptr;

@@ -82,9 +82,6 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
 
     events().add_event(this, this, ui::event_type::focus_gained, [this](const ui::event_info&) { place_at_cursor(); });
     events().add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { hide(); });
-    // The palette's own keys and characters come with choosing entries; a key may already
-    // have moved the focus (Escape in the search box), which the state shows.
-    events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info&) { report_state(); });
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
     events().add_event(&root(), this, ui::event_type::timer, [this](const ui::event_info& e) { on_timer(e.parameter); });
 
@@ -117,11 +114,6 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     news_badge.theme().set_style("button_font_style", std::int32_t{0});
     news_badge.theme().set_style("button_font_weight", std::int32_t{2});
     news_badge.show(false);
-    // The logo and the badge open the news page; the other buttons' clicks come with their
-    // commands.
-    for (ui::generic_button* b : {&logo_button, &news_badge})
-        events().add_event(b, this, ui::event_type::clicked,
-                           [this](const ui::event_info& e) { on_news_button_click(e.source); });
     // The construction places the gallery button 3 units right of where every show puts it.
     place_buttons(w);
     gallery_button.set_rect({w - 163, 8, 28, 28});
@@ -153,6 +145,8 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     list_content.set_scroll_bar(&scroll_bar);
     shortcuts_bar.set_name("shortcuts_bar");
     shortcuts_bar.create(root(), {0, 44, w, 36});
+
+    bind_commands();
 
     // Tab belongs to the search box and the palette's keys, not to focus navigation.
     set_tab_navigation(false);
@@ -217,28 +211,6 @@ void EffectsPopupWindow::save_user_effect_lists()
     const kdsdk::file_path folder = user_settings_folder();
     if (!folder.empty())
         save_effect_lists(blacklist_, favourites_, shortcuts_, folder);
-}
-
-int EffectsPopupWindow::run_command(const std::string& project_name, const std::string& comp_name,
-                                    const std::string& layer_name, int code)
-{
-    if (code == palette_news_count)
-        return news_count_;
-    if (code == palette_news_page) {
-        open_news_page();
-        return -1;
-    }
-    if (code != palette_show)
-        return -1;
-    if (prefs_open_)
-        return -1;
-    project_name_ = project_name;
-    comp_name_ = comp_name;
-    layer_name_ = layer_name;
-    layer_selected_ = !layer_name_.empty();
-    comp_active_ = !comp_name_.empty();
-    show_palette();
-    return -1;
 }
 
 bool EffectsPopupWindow::any_shortcut_filled() const

@@ -32,11 +32,33 @@
 
 namespace quorix {
 
-// The codes of EffectsPopupWindow::run_command.
+// The codes of EffectsPopupWindow::run_command (the panel script's words in brackets).
 enum PaletteCommand : int {
     palette_show = 0,
-    palette_news_page = 5,
-    palette_news_count = 7,
+    palette_screenshot = 1,   // "screenshot": the frame into the capture folder
+    palette_export_menu = 2,  // "export"
+    palette_gallery = 3,      // "gallery"
+    palette_preferences = 4,  // "preferences"
+    palette_news_page = 5,    // "logo"
+    palette_save = 6,         // "shortcut": the settings and both list files
+    palette_news_count = 7,   // "news": the count, -1 until the news check has answered
+};
+
+// The values of the capture request (event 44) the palette raises, as the core's capture
+// takes them.
+enum palette_capture_request : std::uint64_t {
+    capture_request_clipboard = 0,
+    capture_request_jpg = 1,
+    capture_request_png = 2,
+    capture_request_folder = 3,
+    capture_request_rebuild = 5,
+};
+
+// The export menu's items.
+enum export_menu_item : int {
+    export_item_clipboard = 3,
+    export_item_jpg = 4,
+    export_item_png = 5,
 };
 
 // The root widget's timers.
@@ -96,6 +118,31 @@ public:
                     int code);
     // Fits the window to the result list.
     void relayout();
+
+    // -- choosing and the palette's commands (palette_commands.cpp)
+
+    // Sends the entry to the core (event 38), or its override when a favourite of it has one,
+    // then hides. A null entry only hides.
+    void choose(const EffectEntry* entry);
+    // What choosing the entry sends: the override of the first favourite of it that has one,
+    // else the entry itself.
+    const EffectEntry* substitute_override(const EffectEntry* entry) const;
+    // The window's character handler: a digit 1 to 9 chooses its shortcut slot when the slot
+    // holds an effect; without a selected layer any character hides the palette.
+    void on_char(std::uint64_t character);
+    // The window's key handler: F5 opens the gallery, Shift+F5 (the left Shift) takes a
+    // screenshot; without a selected layer any other key but Shift, Ctrl and Alt hides.
+    void on_key_down(std::uint64_t virtual_key);
+    // The gallery, settings, logo and news-badge buttons.
+    void on_toolbar_click(const kdsdk::ui::event_info& info);
+    // Copy, PNG and JPG from a popup menu under the export button (at the mouse while the
+    // palette is hidden); only with a selected layer or an active composition.
+    void show_export_menu();
+    // Flashes the border and asks the core to save the frame into the capture folder.
+    void take_screenshot();
+    // These two come with the gallery and the preferences.
+    void open_gallery();
+    void open_preferences();
     // Fills the result list for the search text: the matches, their headers, the first row
     // selected; an empty search shows the shortcuts bar instead when it has anything.
     void update_results();
@@ -158,6 +205,7 @@ public:
     kdsdk::ui::generic_panel shortcuts_bar;
 
 private:
+    void bind_commands();
     void show_palette();
     void place_at_cursor();
     void hide();

@@ -84,7 +84,7 @@ bool is_message_box(HWND dialog)
     return buttons > 0;
 }
 
-void register_classes()
+void register_classes(WNDPROC main_proc)
 {
     static bool done = false;
     if (done)
@@ -92,7 +92,8 @@ void register_classes()
     for (const wchar_t* name : {main_class, tool_class, other_class}) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
+        // The main window carries out its menu's commands.
+        wc.lpfnWndProc = name == main_class ? main_proc : DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -177,6 +178,16 @@ LRESULT CALLBACK host::cbt_proc(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+LRESULT CALLBACK host::main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    // A menu command has 0 in the high word; accelerators 1, controls their notification.
+    if (msg == WM_COMMAND && HIWORD(wparam) == 0 && lparam == 0 && g_current && hwnd == g_current->main_) {
+        g_current->menu_command(LOWORD(wparam));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
 std::optional<host_services> host_services::current()
 {
     if (!g_current)
@@ -228,6 +239,7 @@ host::host(host_config config) : config_(std::move(config)), global_refcon_(conf
     debug_handler_ = AddVectoredExceptionHandler(1, &debug_print_handler);
     cbt_hook_ = SetWindowsHookExW(WH_CBT, &cbt_proc, nullptr, thread_id_);
     create_windows();
+    build_menu_bar();
     set_keys({});
 }
 
@@ -239,6 +251,11 @@ host::~host()
         UnhookWindowsHookEx(cbt_hook_);
     if (debug_handler_)
         RemoveVectoredExceptionHandler(debug_handler_);
+    // The window stays for the next host; its menu is this project's.
+    if (menu_bar_) {
+        SetMenu(main_, nullptr);
+        DestroyMenu(menu_bar_);
+    }
     // The windows stay for the next host on this thread (see create_windows).
     pump();
     if (ole_)
@@ -257,7 +274,7 @@ void host::create_windows()
     };
     static thread_windows kept;
     if (kept.thread != thread_id_ || !IsWindow(kept.main)) {
-        register_classes();
+        register_classes(&host::main_window_proc);
         HINSTANCE instance = GetModuleHandleW(nullptr);
         kept.thread = thread_id_;
         kept.main = CreateWindowExW(0, main_class, L"aesim", WS_OVERLAPPEDWINDOW, 100, 100, 800, 600,
@@ -451,6 +468,8 @@ bool host::load(const std::wstring& library_path)
     log_.clear();
     boxes_.clear();
     outstanding_.clear();
+    effect_refs_ = 0;
+    scripts_.clear();
     global_refcon_ = config_.global_refcon;
     failures_left_.clear();
     for (const auto& [name, times] : config_.failing_calls) {
@@ -546,6 +565,8 @@ void host::quit()
     }
     for (const auto& [suite, n] : outstanding_)
         record("host", "unreleased", suite + " x" + std::to_string(n));
+    if (effect_refs_ > 0)
+        record("host", "unreleased", "effect references x" + std::to_string(effect_refs_));
 }
 
 void host::set_keys(const std::vector<int>& virtual_keys)

@@ -46,6 +46,9 @@ struct host_config {
         std::string name;
         std::string source;
         AEGP_ObjectType type = AEGP_ObjectType_AV;
+        // The effects on the layer in the order they were added, as positions in
+        // installed_effects; the project starts without any, the host adds them.
+        std::vector<std::size_t> effects;
     };
     struct composition {
         std::string name;
@@ -64,8 +67,13 @@ struct host_config {
     struct installed_effect {
         std::string name;
         std::string category;
+        // The effect's Effect-menu command does nothing (as a command the host has lost its
+        // handler for): choosing the item adds no effect.
+        bool menu_adds_nothing = false;
     };
     std::vector<installed_effect> installed_effects;
+    // Categories whose submenu in the Effect menu is greyed out.
+    std::set<std::string> greyed_categories;
     // Preset files to lay out (relative paths, "/" between folders): under "Presets" beside
     // the host executable, and in the user presets folder of this host version. See
     // install_layout.h.
@@ -143,6 +151,26 @@ public:
     // A "host" record of the host's own doing (a step's outcome, ...).
     void note(std::string name, std::string detail);
 
+    // -- the layers' effects (effects.cpp)
+
+    // The main window's menu bar: File, Edit, Composition, Layer, Effect, Animation, View,
+    // Window, Help. The Effect menu holds "Effect Controls", a separator, then one submenu per
+    // category of the installed effects (in name order, without "_Obsolete" and effects that
+    // have none), each listing its effects in the host's order; "&" is written "&&".
+    HMENU menu_bar() const { return menu_bar_; }
+    // The command id of an effect's item in the Effect menu; 0 when it has none.
+    UINT effect_command(std::size_t effect) const;
+    // Adds an installed effect to a layer of a composition, recording how; false when the
+    // layer takes no effects (cameras, lights) or does not exist.
+    bool add_effect(std::size_t comp, std::size_t layer, std::size_t effect, const std::string& how);
+    // One line per composition with its layers' effects: `"Main Comp": Title: Glow, Tint;
+    // Beach.mov: none`. Layers without a name show their source's name, else "(unnamed)".
+    std::vector<std::string> layer_effects() const;
+    // Effect references handed out by AEGP_ApplyEffect and not yet disposed.
+    int outstanding_effect_refs() const { return effect_refs_; }
+    // What AEGP_ExecuteScript was given, in order.
+    const std::vector<std::string>& scripts() const { return scripts_; }
+
     // -- what a user does (user_input.cpp). Points are screen points in device pixels.
 
     // Makes an item of the project active by name (a composition or footage); false when
@@ -162,6 +190,10 @@ public:
     void press_keys(const std::vector<int>& virtual_keys);
     // Runs the message loop and the idle hooks for ms milliseconds, as the host's loop does.
     void wait(int ms);
+    // Writes text as the whole of a file under the user's local application-data folder
+    // (relative is a plain relative path, "/" between folders; missing folders are made);
+    // false when it could not.
+    bool write_user_file(const std::string& relative, const std::string& text);
     // The visible window of this thread with that title, or null.
     HWND find_window(const std::wstring& title) const;
     // A PNG of the screen (window null) or of a window as the screen shows it; false when it
@@ -181,6 +213,9 @@ private:
     };
 
     void create_windows();
+    void build_menu_bar();
+    void menu_command(UINT id);
+    static LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
     void pump();
     void record(std::string kind, std::string name, std::string detail = {});
     bool should_fail(const std::string& name);
@@ -213,6 +248,11 @@ private:
     std::vector<captured_box> boxes_;
     HHOOK cbt_hook_ = nullptr;
     void* debug_handler_ = nullptr;
+    HMENU menu_bar_ = nullptr;
+    // Effect-menu command ids to positions in installed_effects.
+    std::map<UINT, std::size_t> effect_commands_;
+    int effect_refs_ = 0;
+    std::vector<std::string> scripts_;
 };
 
 // The suite name and version pairs the host serves, as "name version".

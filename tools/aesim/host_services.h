@@ -34,6 +34,20 @@ public:
         return h_.register_death(id, hook, refcon);
     }
     AEGP_ProjectH project_handle() { return h_.project_handle(); }
+    bool add_effect(std::size_t comp, std::size_t layer, std::size_t effect, const std::string& how)
+    {
+        return h_.add_effect(comp, layer, effect, how);
+    }
+    void effect_ref_made() { ++h_.effect_refs_; }
+    // False when no reference is outstanding.
+    bool effect_ref_disposed()
+    {
+        if (h_.effect_refs_ <= 0)
+            return false;
+        --h_.effect_refs_;
+        return true;
+    }
+    void script_run(std::string script) { h_.scripts_.push_back(std::move(script)); }
 
 private:
     explicit host_services(host& h) : h_(h) {}

@@ -106,7 +106,9 @@ void read_host(const json& h, host_config& config)
 {
     if (!h.is_object())
         throw bad_project{"\"host\" must be an object"};
-    only_members(h, {"major_version", "minor_version", "plugin_id", "suppress_interactive_ui", "failing_calls"},
+    only_members(h,
+                 {"major_version", "minor_version", "plugin_id", "suppress_interactive_ui", "failing_calls",
+                  "greyed_categories"},
                  "in \"host\"");
     constexpr int int_max = std::numeric_limits<int>::max();
     config.major_version = read_int(h, "major_version", config.major_version, 0, int_max);
@@ -123,6 +125,15 @@ void read_host(const json& h, host_config& config)
                 config.failing_calls[name] = static_cast<int>(times.get<long long>());
             else
                 throw bad_project{"\"failing_calls\" values must be a count or null"};
+        }
+    }
+    if (const json* greyed = member(h, "greyed_categories")) {
+        if (!greyed->is_array())
+            throw bad_project{"\"greyed_categories\" must be an array of category names"};
+        for (const json& g : *greyed) {
+            if (!g.is_string() || g.get<std::string>().empty())
+                throw bad_project{"\"greyed_categories\" must be an array of category names"};
+            config.greyed_categories.insert(g.get<std::string>());
         }
     }
 }
@@ -239,10 +250,11 @@ void read_effects(const json& list, host_config& config)
         const json& e = list[i];
         if (!e.is_object())
             throw bad_project{"each installed effect must be an object"};
-        only_members(e, {"name", "category"}, "in installed effect " + std::to_string(i + 1));
+        only_members(e, {"name", "category", "menu_adds_nothing"}, "in installed effect " + std::to_string(i + 1));
         host_config::installed_effect effect;
         effect.name = read_string(e, "name", "");
         effect.category = read_string(e, "category", "");
+        effect.menu_adds_nothing = read_bool(e, "menu_adds_nothing", false);
         config.installed_effects.push_back(std::move(effect));
     }
 }
@@ -312,6 +324,14 @@ std::optional<host_config> parse_project(std::string_view json_text, std::string
             config.host_presets = read_paths(*p, "host_presets");
         if (const json* p = member(doc, "user_presets"))
             config.user_presets = read_paths(*p, "user_presets");
+        // A greyed category the Effect menu does not have would grey nothing, silently.
+        for (const std::string& g : config.greyed_categories) {
+            bool listed = false;
+            for (const auto& e : config.installed_effects)
+                listed = listed || (e.category == g && g != "_Obsolete");
+            if (!listed)
+                throw bad_project{"\"greyed_categories\" names \"" + g + "\", which no installed effect has"};
+        }
         return config;
     } catch (const bad_project& bad) {
         error = bad.message;

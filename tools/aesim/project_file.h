@@ -10,6 +10,7 @@
 //       "failing_calls": { "AEGP_GetMainHWND": 1, "AEGP Layer Suite 14": null }
 //                                           function or "suite version" -> how many times it
 //                                           answers an error (null: every time)
+//       "greyed_categories": [ "Perspective" ]   Effect-menu categories shown greyed out
 //     },
 //     "project": {                          or null: no project open
 //       "name": "Demo.aep", "bits_per_channel": 8,
@@ -20,7 +21,9 @@
 //       "active_item": "Main",              a composition or footage name; absent: none
 //       "selected_layer": "Title"           a layer of the active composition; absent: none
 //     },
-//     "installed_effects": [ { "name": "Gaussian Blur", "category": "Blur & Sharpen" }, ... ],
+//     "installed_effects": [ { "name": "Gaussian Blur", "category": "Blur & Sharpen" },
+//                            { "name": "Tint", "category": "Color", "menu_adds_nothing": true },
+//                            ... ],       menu_adds_nothing: its Effect-menu item adds no effect
 //     "host_presets": [ "Backgrounds/Grid.ffx", ... ],    laid out under Presets beside aesim
 //     "user_presets": [ "Mine/Glow.ffx", ... ]            laid out in the version's User Presets
 //   }

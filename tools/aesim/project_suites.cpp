@@ -267,6 +267,15 @@ AE_Err AE_CALL get_item_from_comp(AEGP_CompH comp, AEGP_ItemH* item)
 
 }  // namespace
 
+std::optional<std::pair<std::size_t, std::size_t>> layer_position(const host_config& c, AEGP_LayerH layer)
+{
+    std::size_t comp = 0;
+    const host_config::layer* l = find_layer(c, layer, &comp);
+    if (!l)
+        return std::nullopt;
+    return std::make_pair(comp, static_cast<std::size_t>(l - c.compositions[comp].layers.data()));
+}
+
 void fill_project_suites(AEGP_LayerSuite5& layer5, AEGP_LayerSuite11& layer11, AEGP_LayerSuite14& layer14,
                          AEGP_ItemSuite10& item10, AEGP_CompSuite9& comp9, AEGP_CompSuite15& comp15)
 {

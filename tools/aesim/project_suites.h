@@ -4,9 +4,18 @@
 // host decodes and checks, never addresses: a plug-in that hands back a stale or foreign
 // handle gets an error, not a crash. Names come in the system code page, as the project's.
 
+#include <cstddef>
+#include <optional>
+#include <utility>
+
 #include "plugin/host/ae_suites.h"
+#include "tools/aesim/host.h"
 
 namespace aesim {
+
+// The composition and the layer within it that a layer handle names, or nullopt for a
+// handle that names no layer of the project.
+std::optional<std::pair<std::size_t, std::size_t>> layer_position(const host_config& c, AEGP_LayerH layer);
 
 void fill_project_suites(AEGP_LayerSuite5& layer5, AEGP_LayerSuite11& layer11, AEGP_LayerSuite14& layer14,
                          AEGP_ItemSuite10& item10, AEGP_CompSuite9& comp9, AEGP_CompSuite15& comp15);

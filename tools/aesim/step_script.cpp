@@ -1,5 +1,6 @@
 #include "tools/aesim/step_script.h"
 
+#include "tools/aesim/install_layout.h"
 #include "tools/aesim/text.h"
 
 #include <windows.h>
@@ -114,7 +115,10 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
         pos = end == std::string_view::npos ? script.size() : end + 1;
         ++line_no;
         std::string comment;
-        const std::size_t hash = line.find('#');
+        // "\#" is a hash of the step's text, not the start of its comment.
+        std::size_t hash = line.find('#');
+        while (hash != std::string_view::npos && hash > 0 && line[hash - 1] == '\\')
+            hash = line.find('#', hash + 1);
         if (hash != std::string_view::npos) {
             comment = trim(line.substr(hash + 1));
             line = line.substr(0, hash);
@@ -199,6 +203,26 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             s.what = step::kind::wait;
             if (w.size() != 2 || !read_number(w[1], 1, max_wait_ms, s.count))
                 return fail("wait takes milliseconds, 1 to " + std::to_string(max_wait_ms));
+        } else if (verb == "write") {
+            s.what = step::kind::write;
+            if (w.size() < 2 || !is_contained_relative_path(w[1]))
+                return fail("write needs a plain relative file path, then the text");
+            s.argument = w[1];
+            const std::string rest = trim(trim(line).substr(w[0].size()));
+            const std::string raw = trim(std::string_view(rest).substr(w[1].size()));
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] != '\\' || i + 1 == raw.size()) {
+                    s.target += raw[i];
+                    continue;
+                }
+                const char next = raw[++i];
+                if (next == 'n')
+                    s.target += '\n';
+                else if (next == '#' || next == '\\')
+                    s.target += next;
+                else
+                    return fail(std::string("write knows the escapes \\n, \\# and \\\\, not \\") + next);
+            }
         } else if (verb == "screenshot") {
             s.what = step::kind::screenshot;
             if (w.size() < 2)
@@ -281,6 +305,12 @@ void echo(const step& s, std::ostream& transcript)
     transcript << '\n';
 }
 
+void write_layer_effects(const host& h, std::ostream& transcript)
+{
+    for (const std::string& line : h.layer_effects())
+        transcript << "  effects " << line << '\n';
+}
+
 // Idle ticks in rounds, each round's records written as it ends, with a progress line between
 // rounds: a long run shows that it is moving.
 void run_idle(host& h, int count, std::ostream& transcript)
@@ -307,7 +337,10 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
         const std::size_t from = h.log().size();
         switch (s.what) {
         case step::kind::comment: break;
-        case step::kind::idle: run_idle(h, s.count, transcript); continue;
+        case step::kind::idle:
+            run_idle(h, s.count, transcript);
+            write_layer_effects(h, transcript);
+            continue;
         case step::kind::keys: h.set_keys(s.keys); break;
         case step::kind::foreground:
             if (!h.set_foreground(s.window))
@@ -347,8 +380,16 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
                 h.note("screenshot", "-> could not save " + s.argument);
             break;
         }
+        case step::kind::write:
+            if (h.write_user_file(s.argument, s.target))
+                h.note("write", "wrote " + s.argument + " in the user's local application data");
+            else
+                h.note("write", "-> could not write " + s.argument);
+            break;
         }
         write_records(h, from, transcript);
+        if (s.what != step::kind::comment)
+            write_layer_effects(h, transcript);
     }
 }
 

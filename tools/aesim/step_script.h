@@ -26,7 +26,14 @@
 //                         ("Effects Popup"); FILE is relative to the current folder. The
 //                         message loop and idle hooks run 200 ms first, so that what was
 //                         drawn has reached the screen
+//   write FILE TEXT       writes TEXT as the whole of FILE, a plain relative path under the
+//                         user's local application-data folder (folders made as needed), as
+//                         a user editing a file by hand; in TEXT "\n" is a line break, "\#" a
+//                         "#" (a bare one starts the comment) and "\\" a backslash
 //   quit                  death hooks, then unload the plug-in (also done after the last step)
+//
+// After every step but a comment the transcript lists each composition's layers with their
+// effects ("effects "Main Comp": Title: Glow; Beach.mov: none").
 
 #include <optional>
 #include <ostream>
@@ -42,12 +49,12 @@ struct step {
     // A comment line is a step that does nothing but stand in the transcript.
     enum class kind {
         comment, idle, keys, foreground, catalogue, quit,
-        activate, select, mouse, click, type, press, wait, screenshot,
+        activate, select, mouse, click, type, press, wait, screenshot, write,
     } what;
     int count = 1;
     int x = 0, y = 0;       // mouse, click
-    std::string argument;   // activate, select, type: the name or text; screenshot: the file
-    std::string target;     // screenshot: empty for the screen, "main" or a window title
+    std::string argument;   // activate, select, type: the name or text; screenshot, write: the file
+    std::string target;     // screenshot: empty for the screen, "main" or a window title; write: the text
     std::vector<int> keys;
     window_role window = window_role::main;
     std::string text;     // the step as written (words joined by one space), for the transcript

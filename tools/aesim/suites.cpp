@@ -7,8 +7,11 @@
 // the system code page. A character that page has no place for is replaced as the system
 // replaces it, and the call's record says so.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/aesim/host.h"
 #include "tools/aesim/host_services.h"
@@ -244,6 +247,109 @@ AE_Err AE_CALL get_effect_category(AEGP_InstalledEffectKey key, AE_char category
     return effect_text<&installed_effect_base::category>("AEGP_GetEffectCategory", key, category);
 }
 
+// -- applying: effects on layers, scripts
+constexpr std::uintptr_t effect_ref_base = 0x50000;
+
+std::string layer_words(const host_config& c, AEGP_LayerH layer)
+{
+    const auto at = layer_position(c, layer);
+    if (!at)
+        return "not a layer";
+    const host_config::layer& l = c.compositions[at->first].layers[at->second];
+    return "layer \"" + (l.name.empty() ? l.source : l.name) + "\"";
+}
+
+AE_Err AE_CALL get_layer_num_effects(AEGP_LayerH layer, AE_long* count)
+{
+    if (!count)
+        return AE_Err_PARAMETER;
+    services h = host_services::current();
+    if (!h)
+        return AE_Err_GENERIC;
+    const std::string what = layer_words(h->config(), layer);
+    if (h->should_fail("AEGP_GetLayerNumEffects")) {
+        h->record("call", "AEGP_GetLayerNumEffects", what + " -> error (configured)");
+        return AE_Err_GENERIC;
+    }
+    const auto at = layer_position(h->config(), layer);
+    if (!at) {
+        h->record("call", "AEGP_GetLayerNumEffects", what + " -> error");
+        return AE_Err_PARAMETER;
+    }
+    *count = static_cast<AE_long>(h->config().compositions[at->first].layers[at->second].effects.size());
+    h->record("call", "AEGP_GetLayerNumEffects", what + " -> " + std::to_string(*count));
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL apply_effect(AEGP_PluginID id, AEGP_LayerH layer, AEGP_InstalledEffectKey key, AEGP_EffectRefH* effect)
+{
+    if (!effect)
+        return AE_Err_PARAMETER;
+    services h = host_services::current();
+    if (!h)
+        return AE_Err_GENERIC;
+    const long at = effect_position(*h, key);
+    const std::string what = "plug-in " + std::to_string(id) + ", " + layer_words(h->config(), layer) + ", key " +
+                             std::to_string(key) +
+                             (at >= 0 ? " (\"" + h->config().installed_effects[static_cast<std::size_t>(at)].name + "\")"
+                                      : std::string(" (no installed effect)"));
+    if (h->should_fail("AEGP_ApplyEffect")) {
+        h->record("call", "AEGP_ApplyEffect", what + " -> error (configured)");
+        return AE_Err_GENERIC;
+    }
+    const auto where = layer_position(h->config(), layer);
+    h->record("call", "AEGP_ApplyEffect", what);
+    if (!where || at < 0 ||
+        !h->add_effect(where->first, where->second, static_cast<std::size_t>(at), "AEGP_ApplyEffect")) {
+        h->record("call", "AEGP_ApplyEffect", "-> error: nothing added");
+        return AE_Err_PARAMETER;
+    }
+    h->effect_ref_made();
+    *effect = reinterpret_cast<AEGP_EffectRefH>(effect_ref_base + static_cast<std::uintptr_t>(at));
+    return AE_Err_NONE;
+}
+
+AE_Err AE_CALL dispose_effect(AEGP_EffectRefH effect)
+{
+    services h = begin_call("AEGP_DisposeEffect");
+    if (!h)
+        return AE_Err_GENERIC;
+    if (!effect || !h->effect_ref_disposed()) {
+        h->record("call", "AEGP_DisposeEffect", "-> error: no reference of ours is outstanding");
+        return AE_Err_PARAMETER;
+    }
+    return AE_Err_NONE;
+}
+
+// The script is recorded as a JSON string, so that whatever it holds (quotes, line breaks)
+// reads back exactly from the transcript; the host runs none of it.
+AE_Err AE_CALL execute_script(AEGP_PluginID id, const AE_char* script, AE_Boolean platform_encoding,
+                              AEGP_MemHandle* result, AEGP_MemHandle* error)
+{
+    if (!script)
+        return AE_Err_PARAMETER;
+    services h = host_services::current();
+    if (!h)
+        return AE_Err_GENERIC;
+    const std::string text = platform_encoding ? from_system_code_page(script) : std::string(script);
+    const std::string quoted =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string what = "plug-in " + std::to_string(id) + (platform_encoding ? ", system code page" : ", UTF-8") +
+                       (result ? ", result asked" : "") + (error ? ", error text asked" : "") + ", script " + quoted;
+    if (h->should_fail("AEGP_ExecuteScript")) {
+        h->record("call", "AEGP_ExecuteScript", what + " -> error (configured)");
+        return AE_Err_GENERIC;
+    }
+    h->record("call", "AEGP_ExecuteScript", what);
+    h->script_run(text);
+    // The host hands no result back: a caller that asked gets none.
+    if (result)
+        *result = nullptr;
+    if (error)
+        *error = nullptr;
+    return AE_Err_NONE;
+}
+
 struct tables {
     AE_BasicSuite basic{};
     AEGP_UtilitySuite10 utility10{};
@@ -270,7 +376,7 @@ struct tables {
         basic.AcquireSuite = &acquire_suite;
         basic.ReleaseSuite = &release_suite;
 
-        AESIM_STUB(utility10, AEGP_ExecuteScript);
+        utility10.AEGP_ExecuteScript = &execute_script;
         utility11.AEGP_GetSuppressInteractiveUI = &get_suppress_interactive_ui;
         utility11.AEGP_GetMainHWND = &get_main_hwnd;
 
@@ -298,13 +404,13 @@ struct tables {
         AESIM_STUB(comp9, AEGP_GetCompFromItem);
         AESIM_STUB(comp15, AEGP_GetItemFromComp);
 
-        AESIM_STUB(effect2, AEGP_GetLayerNumEffects);
+        effect2.AEGP_GetLayerNumEffects = &get_layer_num_effects;
         effect3.AEGP_GetNumInstalledEffects = &get_num_installed_effects;
         effect3.AEGP_GetNextInstalledEffect = &get_next_installed_effect;
         effect3.AEGP_GetEffectName = &get_effect_name;
         effect3.AEGP_GetEffectCategory = &get_effect_category;
-        AESIM_STUB(effect3, AEGP_ApplyEffect);
-        AESIM_STUB(effect3, AEGP_DisposeEffect);
+        effect3.AEGP_ApplyEffect = &apply_effect;
+        effect3.AEGP_DisposeEffect = &dispose_effect;
 
         AESIM_STUB(memory1, AEGP_NewMemHandle);
         AESIM_STUB(memory1, AEGP_LockMemHandle);

@@ -3,12 +3,15 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "kdsdk/ui/images/png_writer.h"
 #include "tools/aesim/host.h"
+#include "tools/aesim/install_layout.h"
 #include "tools/aesim/text.h"
 
 namespace aesim {
@@ -134,6 +137,25 @@ void host::wait(int ms)
         idle(1);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     } while (GetTickCount64() < end);
+}
+
+bool host::write_user_file(const std::string& relative, const std::string& text)
+{
+    if (!is_contained_relative_path(relative))
+        return false;
+    PWSTR folder = nullptr;
+    std::filesystem::path root;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
+        root = folder;
+    CoTaskMemFree(folder);
+    if (root.empty())
+        return false;
+    const std::filesystem::path file = root / std::filesystem::path(to_wide(relative)).make_preferred();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
 }
 
 HWND host::find_window(const std::wstring& title) const
