@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
 #include "plugin/core/apply_text.h"
 #include "plugin/core/effect_menu.h"
@@ -15,14 +16,19 @@ namespace quorix {
 
 namespace {
 
-// The layer's effect count; none when the host cannot say.
+// The layer's effect count; none when the host cannot say (the count only tells whether a
+// menu command worked, so its loss ends no apply).
 std::optional<AE_long> effect_count(const AE_BasicSuite* basic, AEGP_LayerH layer)
 {
-    host_suite<AEGP_EffectSuite2> effects(basic, kAEGPEffectSuite, kAEGPEffectSuiteVersion2);
-    AE_long count = 0;
-    if (!effects->AEGP_GetLayerNumEffects || effects->AEGP_GetLayerNumEffects(layer, &count) != AE_Err_NONE)
+    try {
+        host_suite<AEGP_EffectSuite2> effects(basic, kAEGPEffectSuite, kAEGPEffectSuiteVersion2);
+        AE_long count = 0;
+        if (!effects->AEGP_GetLayerNumEffects || effects->AEGP_GetLayerNumEffects(layer, &count) != AE_Err_NONE)
+            return std::nullopt;
+        return count;
+    } catch (const kd_exception&) {
         return std::nullopt;
-    return count;
+    }
 }
 
 // The host's main window, which owns the menu bar; null when the host cannot name it (the
