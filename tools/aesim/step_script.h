@@ -26,7 +26,7 @@
 //                         ("Effects Popup"); FILE is relative to the current folder. The
 //                         message loop and idle hooks run 200 ms first, so that what was
 //                         drawn has reached the screen
-//   write FILE TEXT       writes TEXT as the whole of FILE, a plain relative path under the
+//   write FILE TEXT       writes TEXT as the whole of FILE, a plain relative path (one word) under the
 //                         user's local application-data folder (folders made as needed), as
 //                         a user editing a file by hand; in TEXT "\n" is a line break, "\#" a
 //                         "#" (a bare one starts the comment) and "\\" a backslash

@@ -1,0 +1,160 @@
+// Choosing and applying through the simulated host: the shortcut opens the palette, a digit
+// (or the search and Enter) chooses, and the next idle call applies the choice to the selected
+// layer: an effect by the host's Effect menu, a preset by a script the host runs.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tools/aesim/host.h"
+#include "tools/aesim/install_layout.h"
+
+namespace {
+
+using aesim::window_role;
+
+std::filesystem::path own_folder()
+{
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    return std::filesystem::path(self).parent_path();
+}
+
+std::filesystem::path user_folder()
+{
+    PWSTR path = nullptr;
+    std::filesystem::path out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
+        out = std::filesystem::path(path) / L"Keldane";
+    CoTaskMemFree(path);
+    return out;
+}
+
+std::string dump(const aesim::host& h)
+{
+    std::string out;
+    for (const auto& r : h.log())
+        out += r.to_string() + "\n";
+    return out;
+}
+
+aesim::host_config road_project()
+{
+    aesim::host_config c;
+    c.project_name = "Road.aep";
+    c.footage = {"Clip.mov"};
+    c.compositions = {{"Main Comp",
+                       {{"Title", "", AEGP_ObjectType_TEXT},
+                        {"", "Clip.mov", AEGP_ObjectType_AV},
+                        {"Camera 1", "", AEGP_ObjectType_CAMERA}}}};
+    c.active_item = 0;
+    c.selected_layer = 0;
+    c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Glow", "Stylize"}, {"Tint", "Color Correction"}};
+    c.host_presets = {"Transitions/Fade Out.ffx"};
+    return c;
+}
+
+class ApplyRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(user_folder());
+        for (const char* f : {"effects_settings", "effects_search.txt", "effects_shortcuts.txt"})
+            std::filesystem::remove(user_folder() / f);
+    }
+    void TearDown() override
+    {
+        if (host_)
+            host_->quit();
+        host_.reset();
+        aesim::replace_laid_out_files(own_folder() / L"Presets", {});
+        for (const char* f : {"effects_search.txt", "effects_shortcuts.txt"})
+            std::filesystem::remove(user_folder() / f);
+    }
+    void start(aesim::host_config config, const std::string& shortcuts_file)
+    {
+        std::ofstream(user_folder() / L"effects_shortcuts.txt", std::ios::binary) << shortcuts_file;
+        aesim::replace_laid_out_files(own_folder() / L"Presets", config.host_presets);
+        host_ = std::make_unique<aesim::host>(std::move(config));
+        ASSERT_TRUE(host_->load((own_folder() / L"Quorix.aex").wstring())) << dump(*host_);
+        host_->idle(1);
+        ASSERT_TRUE(host_->set_foreground(window_role::main));
+        host_->move_mouse({600, 500});
+    }
+    // The shortcut pressed and released; then the search box takes the focus.
+    void shortcut()
+    {
+        host_->set_keys({VK_LCONTROL, VK_SPACE});
+        host_->idle(1);
+        host_->set_keys({});
+        host_->idle(1);
+        host_->wait(350);
+    }
+    aesim::host& h() { return *host_; }
+    std::string layers() { return h().layer_effects().at(0); }
+    bool traced(const std::string& line)
+    {
+        const auto t = h().traces();
+        return std::find(t.begin(), t.end(), line) != t.end();
+    }
+
+    std::unique_ptr<aesim::host> host_;
+};
+
+TEST_F(ApplyRoad, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
+{
+    start(road_project(), "Gau = gaussian blur\nFad = fade out\n");
+    shortcut();
+    ASSERT_TRUE(h().find_window(L"Effects Popup")) << dump(h());
+    // Slot 3 is empty: the digit only lands in the search.
+    h().type_text(L"3");
+    h().idle(2);
+    EXPECT_TRUE(h().find_window(L"Effects Popup"));
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: none; Clip.mov: none; Camera 1: none");
+    // Slot 1: chosen, the palette hides, the next idle call applies it through the menu.
+    h().type_text(L"1");
+    EXPECT_FALSE(h().find_window(L"Effects Popup"));
+    h().idle(1);
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none") << dump(h());
+    EXPECT_EQ(h().count("call", "AEGP_ApplyEffect"), 0u);
+    EXPECT_TRUE(traced("Quorix: apply \"Gaussian Blur\": Effect menu command sent"));
+
+    // Slot 2, a preset: one script naming its file beside the host.
+    shortcut();
+    h().type_text(L"2");
+    h().idle(1);
+    ASSERT_EQ(h().scripts().size(), 1u) << dump(h());
+    std::string path;
+    for (wchar_t c : (own_folder() / L"Presets" / L"Transitions" / L"Fade Out.ffx").wstring())
+        path += c == L'\\' ? '/' : static_cast<char>(c);
+    EXPECT_EQ(h().scripts()[0], "app.project.activeItem.applyPreset(new File(\"" + path + "\"));");
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none");
+}
+
+TEST_F(ApplyRoad, ACameraGetsNothingAndTheChoiceIsDropped)
+{
+    auto config = road_project();
+    config.selected_layer = 2;
+    start(config, "Glo = glow\n");
+    shortcut();
+    // The compact form: a digit still chooses its slot.
+    h().type_text(L"1");
+    h().idle(2);
+    EXPECT_TRUE(traced("Quorix: apply \"Glow\": no selected layer takes effects, nothing applied")) << dump(h());
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: none; Clip.mov: none; Camera 1: none");
+    // Selecting a layer later applies nothing: the choice was cleared.
+    ASSERT_TRUE(h().select_layer("Title"));
+    h().idle(3);
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: none; Clip.mov: none; Camera 1: none");
+    EXPECT_EQ(h().count("host", "menu"), 0u);
+}
+
+}  // namespace
