@@ -127,6 +127,11 @@ public:
     // What choosing the entry sends: the override of the first favourite of it that has one,
     // else the entry itself.
     const EffectEntry* substitute_override(const EffectEntry* entry) const;
+    // Enter in the search text: the selected row's entry, or nothing when there is no row; the
+    // palette hides either way.
+    void choose_selected();
+    // Enter on a row, or its left or middle button: the row's entry.
+    void choose_row(EffectSlot& row);
     // The window's character handler: a digit 1 to 9 chooses its shortcut slot when the slot
     // holds an effect; without a selected layer any character hides the palette.
     void on_char(std::uint64_t character);

@@ -18,7 +18,9 @@ namespace {
 
 ui::event_manager& events() { return *ui::event_manager::instance(); }
 
-constexpr std::uint64_t vk_shift = 16, vk_control = 17, vk_menu = 18, vk_f5 = 116;
+constexpr std::uint64_t vk_return = 13, vk_shift = 16, vk_control = 17, vk_menu = 18, vk_f5 = 116;
+// Mouse buttons as mouse events carry them.
+constexpr std::uint64_t button_left = 0, button_middle = 1;
 // The capture flash: a 100 ms timer fades it from this strength.
 constexpr float flash_start = 1.1f;
 constexpr std::uint32_t flash_interval_ms = 100;
@@ -37,6 +39,21 @@ int mul_div(int v, int numerator, int denominator)
 
 void EffectsPopupWindow::bind_commands()
 {
+    // Enter in the search text takes the selected row.
+    events().add_event(&search_box, this, ui::event_type::clicked, [this](const ui::event_info&) { choose_selected(); });
+    // Rows are made as they scroll into view: each gets its choose handlers as it is made. A
+    // row's handlers go with the row.
+    list_content.on_row_created = [this](EffectSlot& row) {
+        events().add_event(&row, this, ui::event_type::key_down, [this, &row](const ui::event_info& e) {
+            if (e.parameter == vk_return)
+                choose_row(row);
+        });
+        events().add_event(&row, this, ui::event_type::mouse_down, [this, &row](const ui::event_info& e) {
+            // The right button is the row menu's.
+            if (e.parameter == button_left || e.parameter == button_middle)
+                choose_row(row);
+        });
+    };
     events().add_event(this, this, ui::event_type::char_input,
                        [this](const ui::event_info& e) { on_char(e.parameter); });
     // A key may have moved the focus on its way here (Escape in the search box): the state
@@ -97,6 +114,17 @@ void EffectsPopupWindow::choose(const EffectEntry* entry)
                             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(sent)));
     }
     hide();
+}
+
+void EffectsPopupWindow::choose_selected()
+{
+    const EffectSlot* row = selected_row();
+    choose(row ? row->effect : nullptr);
+}
+
+void EffectsPopupWindow::choose_row(EffectSlot& row)
+{
+    choose(row.effect);
 }
 
 void EffectsPopupWindow::on_char(std::uint64_t character)

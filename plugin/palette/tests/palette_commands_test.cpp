@@ -148,6 +148,82 @@ TEST_F(PaletteCommands, AnOverrideIsSentInsteadOfItsFavourite)
     EXPECT_FALSE(p.is_shown());
 }
 
+TEST_F(PaletteCommands, EnterTakesTheSelectedRowWithItsOverride)
+{
+    // Gaussian Blur is a favourite whose choice applies Fast Box Blur.
+    EffectsPopupWindow& p = palette("gaussian blur # fast box blur\n");
+    open();
+    for (char16_t c : std::u16string(u"drop"))
+        type(c);
+    ASSERT_NE(p.selected_row(), nullptr);
+    // Enter reaches the box as its character.
+    type(u'\r');
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], entry(12));
+    EXPECT_FALSE(p.is_shown());
+    // Down moves the selection: Enter takes the row it is on, through its override.
+    open();
+    for (char16_t c : std::u16string(u"blur"))
+        type(c);
+    key(0x28);
+    ASSERT_NE(p.selected_row(), nullptr);
+    ASSERT_EQ(p.selected_row()->effect, entry(13));
+    key(0x26);
+    ASSERT_EQ(p.selected_row()->effect, entry(10));
+    type(u'\r');
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], entry(13));
+    // No rows: nothing sent, the palette hides all the same.
+    open();
+    for (char16_t c : std::u16string(u"zzz"))
+        type(c);
+    EXPECT_EQ(p.selected_row(), nullptr);
+    type(u'\r');
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(p.is_shown());
+}
+
+TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter)
+{
+    EffectsPopupWindow& p = palette();
+    const struct {
+        int button;
+        bool chooses;
+    } buttons[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& b : buttons) {
+        open();
+        for (char16_t c : std::u16string(u"curves"))
+            type(c);
+        quorix::EffectSlot* row = p.list_content.row(0);
+        ASSERT_NE(row, nullptr);
+        const std::size_t before = sent.size();
+        // The row's middle, in the window's coordinates.
+        kdsdk::_vec2<int> at{row->rect().w / 2, row->rect().h / 2};
+        for (const ui::widget* w = row; w; w = w->parent()) {
+            at.x += w->rect().x;
+            at.y += w->rect().y;
+        }
+        host.post_mouse_down(p, at, b.button);
+        host.dispatch_all();
+        EXPECT_EQ(sent.size(), before + (b.chooses ? 1 : 0)) << b.button;
+        if (b.chooses) {
+            EXPECT_EQ(sent.back(), entry(15));
+            EXPECT_FALSE(p.is_shown());
+        } else {
+            EXPECT_TRUE(p.is_shown());
+        }
+    }
+    // Enter on a row with the keyboard focus.
+    open();
+    for (char16_t c : std::u16string(u"echo"))
+        type(c);
+    quorix::EffectSlot* row = p.list_content.row(0);
+    ASSERT_NE(row, nullptr);
+    ui::fire(row, ui::event_type::key_down, 0x0D);
+    EXPECT_EQ(sent.back(), entry(20));
+    EXPECT_FALSE(p.is_shown());
+}
+
 TEST_F(PaletteCommands, CompactFormHidesOnAnyKeyButTheModifiersAndOnAnyCharacter)
 {
     EffectsPopupWindow& p = palette("", "Gau = gaussian blur\n");

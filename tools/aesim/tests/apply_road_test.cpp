@@ -139,6 +139,31 @@ TEST_F(ApplyRoad, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none");
 }
 
+TEST_F(ApplyRoad, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu)
+{
+    start(road_project(), "");
+    shortcut();
+    h().type_text(L"gauss");
+    h().press_keys({VK_RETURN});
+    EXPECT_FALSE(h().find_window(L"Effects Popup"));
+    h().idle(1);
+    // The category "Blur & Sharpen" is found as the menu writes it, "Blur && Sharpen".
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none") << dump(h());
+    EXPECT_EQ(h().count("call", "AEGP_ApplyEffect"), 0u);
+    EXPECT_TRUE(traced("Quorix: apply \"Gaussian Blur\": Effect menu command sent"));
+    // A click on a row chooses it as well.
+    shortcut();
+    h().type_text(L"tint");
+    HWND p = h().find_window(L"Effects Popup");
+    ASSERT_TRUE(p);
+    RECT r{};
+    GetWindowRect(p, &r);
+    // The first row lies below the 45-unit toolbar band and the 20-unit "Effects" header.
+    h().click({r.left + 100, r.top + 45 + 20 + 15});
+    h().idle(1);
+    EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur, Tint; Clip.mov: none; Camera 1: none") << dump(h());
+}
+
 TEST_F(ApplyRoad, ACameraGetsNothingAndTheChoiceIsDropped)
 {
     auto config = road_project();
