@@ -99,7 +99,7 @@ struct resource_bytes {
 
 resource_bytes find_resource(int id, int missing_code, int unloadable_code)
 {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // raw data
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_RCDATA);
     if (!found)
         return {nullptr, 0, missing_code};
     HGLOBAL loaded = LoadResource(nullptr, found);
@@ -146,9 +146,11 @@ namespace detail {
 
 bool is_absolute_folder(const std::wstring& folder)
 {
-    if (folder.size() >= 3 && std::iswalpha(folder[0]) && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/'))
-        return true;
-    return folder.size() >= 3 && (folder[0] == L'\\' || folder[0] == L'/') && (folder[1] == L'\\' || folder[1] == L'/');
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (folder.size() < 3)
+        return false;
+    const bool drive_path = std::iswalpha(folder[0]) && folder[1] == L':' && separator(folder[2]);
+    return drive_path || (separator(folder[0]) && separator(folder[1]));
 }
 
 kdsdk::file_path maker_data_folder(const kdsdk::file_path& common_data)

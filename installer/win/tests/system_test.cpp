@@ -334,7 +334,8 @@ TEST(MakerDataFolder, IsMadeOnlyBelowAKnownFolder)
 {
     using installer::detail::maker_data_folder;
     EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"C:\\ProgramData")), kdsdk::file_path(L"C:\\ProgramData\\Keldane"));
-    EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"\\\\server\\share")), kdsdk::file_path(L"\\\\server\\share\\Keldane"));
+    EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"\\\\server\\share")),
+              kdsdk::file_path(L"\\\\server\\share\\Keldane"));
     EXPECT_EQ(maker_data_folder(kdsdk::file_path()), kdsdk::file_path());
     EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"ProgramData")), kdsdk::file_path());
     EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"\\ProgramData")), kdsdk::file_path());
@@ -370,7 +371,8 @@ TEST_F(Scratch, PluginWriteReplacesTheOldFileWhole)
     const fs::path target = path(L"Keldane\\Quorix.aex");
     write_bytes(target, "old");
     const std::string bytes(300000, 'n');
-    EXPECT_EQ(installer::detail::write_plugin_file(target.wstring(), bytes.data(), static_cast<unsigned long>(bytes.size())), 0);
+    const auto size = static_cast<unsigned long>(bytes.size());
+    EXPECT_EQ(installer::detail::write_plugin_file(target.wstring(), bytes.data(), size), 0);
     EXPECT_EQ(read_bytes(target), bytes);
     EXPECT_EQ(listing(path(L"Keldane")), std::set<std::wstring>{L"Quorix.aex"});
     // A folder that is not there: nothing can be created.
@@ -386,7 +388,7 @@ TEST_F(Scratch, TheInstallerCarriesThePluginAndTheScriptsPackage)
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     auto resource = [&](int id) {
-        HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
+        HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(id), RT_RCDATA);
         if (!found)
             return std::string();
         HGLOBAL loaded = LoadResource(program, found);
