@@ -220,6 +220,8 @@ TEST(SystemSlots, LabelsAndAnUntouchedStart)
 
 // -- installing ---------------------------------------------------------------------------------
 
+class InstallJob : public Scratch {};
+
 // A found version, installed with the folders the wizard gives it: the plug-in below the
 // found plug-in folder, the scripts beside it, then the machine-wide data folder.
 TEST_F(FindInstallations, InstallsAFoundVersionAsTheWizardAsks)
@@ -251,7 +253,7 @@ TEST_F(FindInstallations, InstallsAFoundVersionAsTheWizardAsks)
 
 // The second of three slots meets a plug-in the host holds open: the job stops there, the
 // held plug-in is still the whole old file, and the data folder is not made.
-TEST_F(Scratch, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
+TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
 {
     for (const wchar_t* name : {L"A", L"B", L"C"})
         fs::create_directories(path(name) / L"Plug-ins");
@@ -277,7 +279,7 @@ TEST_F(Scratch, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
     EXPECT_FALSE(fs::exists(path(L"ProgramData\\Keldane")));
 }
 
-TEST_F(Scratch, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried)
+TEST_F(InstallJob, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried)
 {
     fs::create_directories(path(L"Plug-ins"));
     fs::create_directories(path(L"Later"));
@@ -292,7 +294,7 @@ TEST_F(Scratch, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried)
 
 // Only absolute folders are written to. An empty half of a pair is left out and the other half
 // still installs; a relative folder is an error, never a place below the current folder.
-TEST_F(Scratch, OnlyAbsoluteFoldersAreWrittenTo)
+TEST_F(InstallJob, OnlyAbsoluteFoldersAreWrittenTo)
 {
     fs::create_directories(path(L"current"));
     fs::create_directories(path(L"Plug-ins"));
@@ -366,7 +368,7 @@ TEST(PluginWrite, AShortWriteIsAFailure)
     CloseHandle(server);
 }
 
-TEST_F(Scratch, PluginWriteReplacesTheOldFileWhole)
+TEST_F(InstallJob, PluginWriteReplacesTheOldFileWhole)
 {
     const fs::path target = path(L"Keldane\\Quorix.aex");
     write_bytes(target, "old");
@@ -382,7 +384,7 @@ TEST_F(Scratch, PluginWriteReplacesTheOldFileWhole)
 // -- the installer program and the host --------------------------------------------------------
 
 // kdinstaller.exe itself carries the plug-in byte for byte and a package of the panel script.
-TEST_F(Scratch, TheInstallerCarriesThePluginAndTheScriptsPackage)
+TEST_F(InstallJob, TheInstallerCarriesThePluginAndTheScriptsPackage)
 {
     HMODULE program = LoadLibraryExW(built(L"kdinstaller.exe").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -437,7 +439,7 @@ int run_program(std::wstring command_line, const fs::path& output)
 }
 
 // The host loads the plug-in from where the installer put it, and it unloads cleanly.
-TEST_F(Scratch, TheInstalledPluginLoadsInTheHost)
+TEST_F(InstallJob, TheInstalledPluginLoadsInTheHost)
 {
     fs::create_directories(path(L"Support Files\\Plug-ins"));
     installer::System system;
