@@ -3,6 +3,9 @@
 #           tests run through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
 #  posix:   native build of the portable code under AddressSanitizer and UBSan; with clang,
 #           the fuzz targets are built as well.
+#  cocoa:   native build with GCC and GNUstep's Objective-C++ (QX_COCOA): the portable code
+#           and the Cocoa backend, without sanitizers (GNUstep's own allocations would drown
+#           the leak reports); the posix flavour already runs the portable code under them.
 
 option(QX_BENCH "Build the benchmarks" OFF)
 
@@ -34,6 +37,10 @@ if(QX_WINDOWS)
   set(QX_FUZZ OFF)
   # Static HTTP-only libcurl built by scripts/build-curl-mingw.sh.
   set(QX_CURL_MINGW_DIR "/var/cache/quorix/curl-mingw" CACHE PATH "static libcurl for mingw")
+elseif(QX_COCOA)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  set(QX_FUZZ OFF)
+  include(${CMAKE_CURRENT_LIST_DIR}/gnustep.cmake)
 else()
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   option(QX_SANITIZE "Build with AddressSanitizer and UBSan" ON)

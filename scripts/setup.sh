@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes a fresh Debian 12 machine (as root) to a working build of both flavours.
+# Takes a fresh Debian 12 machine (as root) to a working build of every flavour.
 # Safe to run again: every step checks whether it is already done.
 set -euo pipefail
 
@@ -15,6 +15,7 @@ need_pkgs=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev zlib1g-dev libz-mingw-w64-dev libcurl4-openssl-dev
   libsqlite3-dev nodejs
+  gobjc++ gnustep-make libgnustep-gui-dev gnustep-back0.29-cairo libxtst-dev
 )
 
 missing=()
@@ -25,7 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # libcurl for mingw is not packaged: build it statically from Debian's source package,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets the machine up, then builds and runs every test of both flavours:
+# Sets the machine up, then builds and runs every test of the three flavours:
 #   posix   (clang, AddressSanitizer + UBSan, fuzz targets for a bounded time)
 #   windows (mingw-w64 cross build, tests under Wine with Xvfb)
+#   cocoa   (GCC with GNUstep's Objective-C++: the portable code and the Cocoa backend, whose
+#            tests open real windows on an Xvfb display of their own)
 # Exits non-zero on any failure. QX_BUILD_DIR overrides the build folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,6 +66,25 @@ if [ $wstatus -eq 0 ]; then
   count "$build/windows/ctest.log"
 fi
 [ $wstatus -eq 0 ] || status=1
+
+echo "== cocoa flavour"
+cstatus=0
+cmake -S "$here" -B "$build/cocoa" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_COCOA=ON \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >"$build/cocoa-configure.log" 2>&1 \
+  || { cat "$build/cocoa-configure.log"; cstatus=1; }
+if [ $cstatus -eq 0 ]; then
+  cmake --build "$build/cocoa" -j"$jobs" || cstatus=1
+fi
+if [ $cstatus -eq 0 ]; then
+  (
+    source "$here/scripts/gnustep-env.sh" "$build/cocoa"
+    trap qx_gnustep_stop EXIT
+    ctest --test-dir "$build/cocoa" -j"$jobs" --output-on-failure 2>&1 | tee "$build/cocoa/ctest.log"
+    exit "${PIPESTATUS[0]}"
+  ) || cstatus=1
+  count "$build/cocoa/ctest.log"
+fi
+[ $cstatus -eq 0 ] || status=1
 
 echo
 echo "quorix: $passed passed, $failed failed"

@@ -87,7 +87,6 @@ bool read_environment(std::string_view name, file_path& value) {
 // There is no registry here.
 bool read_maker_registry_value(std::string_view, file_path&) { return false; }
 
-file_path system_common_data_path() { return file_path::from_native("/usr/local/share"); }
 file_path system_local_data_path() { return under_home(".local/share"); }
 file_path system_documents_path() { return under_home("Documents"); }
 
@@ -110,18 +109,6 @@ file_info get_file_info(const file_path& path) {
     }
 #endif
     return info;
-}
-
-void set_file_dates(const file_path& path, std::int64_t creation_time, std::int64_t modification_time) {
-    // Linux file systems keep no settable creation time; the access time is left alone.
-    (void)creation_time;
-    if (path.empty()) return;
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(modification_time);
-    times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 }  // namespace kdsdk

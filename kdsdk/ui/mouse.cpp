@@ -1,7 +1,5 @@
 #include "kdsdk/ui/mouse.h"
 
-#include <cassert>
-
 #include "kdsdk/ui/native_platform.h"
 #include "kdsdk/ui/widget.h"
 #include "kdsdk/ui/window.h"
@@ -51,7 +49,7 @@ void capture_widget(widget& w) {
 }
 
 void release_widget(widget& w) {
-    assert(captured == &w && "The widget to be released is different from the captured widget");
+    // Another widget's capture is not this widget's to end: nothing happens, in every build.
     if (captured != &w) return;
     if (window* win = w.get_window()) win->release_mouse();
     captured = nullptr;

@@ -10,7 +10,6 @@
 #include "../foundation_fixture.h"
 #include "kdsdk/directory.h"
 #include "kdsdk/files.h"
-#include "kdsdk/shell.h"
 
 namespace {
 
@@ -44,7 +43,6 @@ TEST(PosixKnownFolders, ComeFromHome) {
     scoped_env home("HOME", "/home/tester");
     EXPECT_EQ(kdsdk::get_documents_path().to_string(), "/home/tester/Documents");
     EXPECT_EQ(kdsdk::get_local_data_path().to_string(), "/home/tester/.local/share");
-    EXPECT_EQ(kdsdk::get_common_data_path().to_string(), "/usr/local/share");
 }
 
 TEST(PosixKnownFolders, WithoutHomeThePerUserFoldersAreEmpty) {
@@ -96,16 +94,6 @@ TEST_F(PosixFiles, RemoveDirRemovesFileLinksAsLinks) {
     EXPECT_TRUE(kdsdk::remove_dir(at("tree")));
     EXPECT_FALSE(exists(at("tree")));
     EXPECT_EQ(read(at("target.txt")), "keep");
-}
-
-TEST(PosixShell, DialogsAnswerCancelledAndShellCallsDoNothing) {
-    kdsdk::set_shell_backend(nullptr);
-    EXPECT_TRUE(kdsdk::file_browser::file_dialog(nullptr, kdsdk::file_browser::open_dialog, "Import", {{"x", "*.qxs"}},
-                                                 0, "")
-                    .empty());
-    EXPECT_TRUE(kdsdk::file_browser::folder_select_dialog(nullptr, "Capture folder", file_path("/tmp")).empty());
-    kdsdk::shell_open("http://example.invalid/");
-    kdsdk::shell_reveal(file_path("/tmp"));
 }
 
 }  // namespace

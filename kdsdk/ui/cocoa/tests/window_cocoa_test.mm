@@ -1,0 +1,150 @@
+// The Cocoa native window on GNUstep: placement, styles, timers, modal runs, focus, resizing.
+
+#include "cocoa_fixture.h"
+
+#include "kdsdk/ui/mouse.h"
+
+namespace kdsdk::ui::cocoa::testing {
+namespace {
+
+using window_cocoa = cocoa_test;
+
+TEST(CocoaStyles, FlagsGiveTheStyleMask) {
+    struct style_case {
+        std::uint16_t flags;
+        NSUInteger mask;
+    };
+    const style_case cases[] = {
+        {0, NSTitledWindowMask | NSClosableWindowMask},
+        {style_popup, NSClosableWindowMask},
+        {style_resizable, NSTitledWindowMask | NSClosableWindowMask | NSResizableWindowMask},
+        {0x47, NSClosableWindowMask},  // popup, frameless, caption and topmost: no title bar
+        {style_frameless | style_caption | style_minimize_box | style_maximize_box, NSTitledWindowMask | NSClosableWindowMask},
+    };
+    for (const style_case& c : cases) EXPECT_EQ(style_mask_of(c.flags), c.mask) << "flags " << c.flags;
+}
+
+TEST_F(window_cocoa, OpensAtItsRectangleWithTheClientAtTopDownPoints) {
+    auto w = make_window({120, 140, 320, 180});
+    show(*w);
+    EXPECT_TRUE([native(*w).ns_window() isVisible]);
+    EXPECT_TRUE(w->native().is_shown());
+    EXPECT_EQ(w->get_client_rect(), (ivec4{120, 140, 320, 180}));
+    // AppKit's own frame, bottom-up from the first screen's lower edge.
+    const NSRect frame = [native(*w).ns_window() frame];
+    EXPECT_EQ(frame.origin.y + frame.size.height, first_screen_height() - 140);
+    EXPECT_TRUE([native(*w).view() isFlipped]);
+    EXPECT_EQ(w->root().rect(), (ivec4{0, 0, 320, 180}));
+
+    w->set_rect({200, 210, 250, 150});
+    pump(0.1);
+    EXPECT_EQ(w->get_client_rect(), (ivec4{200, 210, 250, 150}));
+    w->show(false);
+    pump(0.1);
+    EXPECT_FALSE([native(*w).ns_window() isVisible]);
+    EXPECT_FALSE(w->native().is_shown());
+}
+
+TEST_F(window_cocoa, TitledWindowHasATitleBarAndACloseButton) {
+    auto titled = make_window({100, 100, 200, 100}, 0);
+    auto popup = make_window({100, 300, 200, 100}, 0x47);
+    EXPECT_TRUE([native(*titled).ns_window() styleMask] & NSTitledWindowMask);
+    EXPECT_TRUE([native(*titled).ns_window() styleMask] & NSClosableWindowMask);
+    EXPECT_FALSE([native(*popup).ns_window() styleMask] & NSTitledWindowMask);
+    // The popup is raised above ordinary windows.
+    EXPECT_EQ([native(*popup).ns_window() level], NSModalPanelWindowLevel);
+    EXPECT_TRUE([native(*popup).ns_window() canBecomeKeyWindow]);
+}
+
+TEST_F(window_cocoa, ResizingArrivesOnceAsTheClientSize) {
+    auto w = make_window({100, 100, 300, 200});
+    show(*w);
+    recorder r;
+    r.watch(w.get(), "win", {event_type::resized});
+    w->set_rect({100, 100, 260, 170});
+    pump_until([&] { return !r.log.empty(); });
+    pump(0.1);
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"win:13"}));
+    EXPECT_EQ(w->root().rect(), (ivec4{0, 0, 260, 170}));
+}
+
+TEST_F(window_cocoa, TimersTickOnTheRunLoopAndOneShotsOnce) {
+    auto w = make_window();
+    widget a, b;
+    a.create(w->root(), {0, 0, 10, 10});
+    b.create(w->root(), {0, 0, 10, 10});
+    recorder r;
+    r.watch(&a, "a", {event_type::timer}, true);
+    r.watch(&b, "b", {event_type::timer}, true);
+    a.add_timer(5, 30, false);
+    b.add_timer(6, 30, true);
+    EXPECT_TRUE(pump_until([&] { return r.count("a:15=5") >= 3; }));
+    pump(0.1);
+    EXPECT_EQ(r.count("b:15=6"), 1u);
+    a.remove_timer(5);
+    r.take();
+    pump(0.15);
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(w->native().timer_count(), 0u);
+}
+
+TEST_F(window_cocoa, ModalRunEndsWithTheResultOfItsHandler) {
+    auto w = make_window();
+    widget ticker;
+    ticker.create(w->root(), {0, 0, 10, 10});
+    int ticks = 0;
+    event_manager::instance()->add_event(&ticker, &ticker, event_type::timer, [&](const event_info&) {
+        if (++ticks == 2) w->end_modal(7);
+    });
+    ticker.add_timer(1, 20, false);
+    recorder r;
+    r.watch(w.get(), "win", {event_type::shown, event_type::hidden});
+    EXPECT_EQ(w->show_modal(), 7);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(w->native().is_modal());
+    EXPECT_EQ(native(*w).modal_session(), nullptr);
+    EXPECT_FALSE([native(*w).ns_window() isVisible]);
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"win:35", "win:36", "win:36"}));
+}
+
+TEST_F(window_cocoa, ClosingAModalWindowEndsTheRun) {
+    auto w = make_window({100, 100, 200, 120}, 0);
+    widget ticker;
+    ticker.create(w->root(), {0, 0, 10, 10});
+    // The close button's action, once the run is under way.
+    event_manager::instance()->add_event(&ticker, &ticker, event_type::timer,
+                                         [&](const event_info&) { [native(*w).ns_window() performClose:nil]; });
+    ticker.add_timer(1, 30, true);
+    EXPECT_EQ(w->show_modal(), 0);
+    EXPECT_FALSE(w->native().is_modal());
+    EXPECT_FALSE([native(*w).ns_window() isVisible]);
+}
+
+TEST_F(window_cocoa, FocusMovesBetweenWindowsOnce) {
+    auto first = make_window({100, 100, 200, 100});
+    auto second = make_window({100, 300, 200, 100});
+    recorder r;
+    r.watch(first.get(), "first", {event_type::focus_gained, event_type::focus_lost});
+    r.watch(second.get(), "second", {event_type::focus_gained, event_type::focus_lost});
+    show(*first);
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"first:33"}));
+    show(*second);
+    EXPECT_EQ(r.take(), (std::vector<std::string>{"first:34", "second:33"}));
+}
+
+TEST_F(window_cocoa, DestroyingAWindowStopsItsTimersAndCallbacks) {
+    auto w = make_window();
+    widget a;
+    a.create(w->root(), {0, 0, 10, 10});
+    a.add_timer(1, 10, false);
+    show(*w);
+    NativeView* view = [native(*w).view() retain];
+    w.reset();
+    pump(0.1);
+    // AppKit may still hold the view: it no longer reaches a toolkit window.
+    EXPECT_EQ([view nativeWindow], nullptr);
+    [view release];
+}
+
+}  // namespace
+}  // namespace kdsdk::ui::cocoa::testing
