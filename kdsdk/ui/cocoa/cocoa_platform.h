@@ -7,7 +7,7 @@
 // with Apple's compiler and with GNUstep (see appkit_seam.h for what differs).
 //
 // Construct one on the main thread before the first window; construction installs it (and
-// makes the shared NSApplication), destruction uninstalls it.
+// makes the shared NSApplication), destruction puts back the backend it replaced.
 //
 // An exception thrown by toolkit code inside an AppKit callback must never unwind into AppKit:
 // every callback catches it and hands it to the error handler below.
@@ -61,14 +61,16 @@ public:
     // loop (which fires timers and waits for input). There is no quit message: always true.
     bool pump_message(native_ime* ime) override;
 
-    // A Windows virtual-key code, answered from the macOS key state.
-    bool is_key_down(int virtual_key);
+    // A Windows virtual-key code, answered from the keyboard's state now (macOS keeps no
+    // per-thread state to ask instead).
+    bool is_key_down(int virtual_key) override;
 
     // Kept by the windows: the modal sessions running, innermost last.
     void enter_modal(cocoa_window& w) { modal_windows_.push_back(&w); }
     void leave_modal(cocoa_window& w);
 
 private:
+    native_platform* previous_ = nullptr;
     std::vector<cocoa_window*> modal_windows_;
 };
 

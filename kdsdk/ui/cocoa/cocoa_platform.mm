@@ -83,10 +83,12 @@ _vec2<int> get_dpi() {
 
 platform::platform() {
     [NSApplication sharedApplication];
-    set_platform(this);
+    previous_ = set_platform(this);
 }
 
-platform::~platform() { set_platform(nullptr); }
+platform::~platform() {
+    if (installed_platform() == this) set_platform(previous_);
+}
 
 std::unique_ptr<native_window> platform::make_window() { return std::make_unique<cocoa_window>(*this); }
 

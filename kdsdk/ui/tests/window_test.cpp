@@ -109,6 +109,21 @@ TEST_F(WindowTest, TheCapturedWidgetTakesMovesAndReleasesAlone) {
     EXPECT_FALSE(native(*win).has_capture());
 }
 
+TEST_F(WindowTest, ReleasingAWidgetThatHoldsNoCaptureChangesNothing) {
+    widget a, b;
+    a.create(win->root(), {0, 0, 50, 50});
+    b.create(win->root(), {100, 0, 50, 50});
+    mouse::release_widget(b);  // nothing captured: no abort, nothing released
+    EXPECT_EQ(mouse::get_captured_widget(), nullptr);
+    mouse::capture_widget(a);
+    mouse::release_widget(b);
+    EXPECT_EQ(mouse::get_captured_widget(), &a);
+    EXPECT_TRUE(native(*win).has_capture());
+    mouse::release_widget(a);
+    EXPECT_EQ(mouse::get_captured_widget(), nullptr);
+    EXPECT_FALSE(native(*win).has_capture());
+}
+
 TEST_F(WindowTest, KeysAndCharactersGoToTheFocusedWidgetThenTheWindow) {
     widget a;
     a.create(win->root(), {0, 0, 50, 50});
