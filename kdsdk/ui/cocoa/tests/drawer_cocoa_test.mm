@@ -174,6 +174,31 @@ TEST_F(drawer_cocoa, ImagesDrawAtTheirPlaceAndScale) {
     EXPECT_EQ(p->ink_box({145, 75, 95, 85}, white), (ivec4{170, 80, 40, 40}));
 }
 
+TEST_F(drawer_cocoa, SourceRectsCountFromThePicturesTopEdge) {
+    // A sprite of two frames stacked top to bottom: red above blue.
+    std::vector<std::uint8_t> pixels(20 * 40 * 4);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            std::uint8_t* p = &pixels[(y * 20 + x) * 4];
+            p[0] = y < 20 ? 255 : 0;
+            p[1] = 0;
+            p[2] = y < 20 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    const std::vector<std::uint8_t> png = encode_png(20, 40, true, pixels.data());
+    bitmap sprite;
+    ASSERT_TRUE(sprite.load_image(png.data(), png.size(), 1.0f));
+    paint = [&](ui::drawer& d) {
+        d.draw_image(_vec2<int>{10, 10}, sprite, ivec4{0, 0, 20, 20});
+        d.draw_image(_vec2<int>{50, 10}, sprite, ivec4{0, 20, 20, 20});
+    };
+    auto p = read("sprite");
+    EXPECT_EQ(p->count_near({10, 10, 20, 20}, {255, 0, 0, 255}), 400);
+    EXPECT_EQ(p->count_near({50, 10, 20, 20}, {0, 0, 255, 255}), 400);
+    EXPECT_EQ(p->ink_box({0, 0, 240, 60}, white), (ivec4{10, 10, 60, 20}));
+}
+
 TEST_F(drawer_cocoa, BytesThatAreNoImageLeaveTheBitmapAsItWas) {
     const std::vector<std::uint8_t> png = solid_png(8, 4, 0, 0, 0);
     const std::uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
