@@ -552,6 +552,8 @@ _vec2<int> cocoa_window::screen_to_client(_vec2<int> screen) const {
 }
 
 void cocoa_window::start_system_timer(std::uint32_t native_id, std::uint32_t interval_ms) {
+    // The view is the timers' target: there is none before create.
+    if (view_ == nil) return;
     kdsdk::cocoa::autorelease_scope pool;
     stop_system_timer(native_id);
     const NSTimeInterval seconds = static_cast<float>(interval_ms) * 0.001f;
