@@ -49,7 +49,7 @@ qx_split_link_flags("${qx_gui_libs}" qx_gui_link_libs qx_gui_link_options)
 add_library(qx_gnustep_base INTERFACE)
 target_compile_options(qx_gnustep_base INTERFACE "$<$<COMPILE_LANGUAGE:OBJCXX>:${qx_objc_kept}>"
                        # GNUstep's headers trip these on every include.
-                       "$<$<COMPILE_LANGUAGE:OBJCXX>:-Wno-deprecated-declarations;-Wno-unused-but-set-variable;-Wno-subobject-linkage>")
+                       "$<$<COMPILE_LANGUAGE:OBJCXX>:-Wno-deprecated-declarations;-Wno-unused-but-set-variable;-Wno-subobject-linkage;-Wno-expansion-to-defined>")
 target_link_options(qx_gnustep_base INTERFACE ${qx_base_link_options})
 target_link_libraries(qx_gnustep_base INTERFACE ${qx_base_link_libs})
 

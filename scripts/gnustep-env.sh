@@ -5,8 +5,6 @@
 qx_gnustep_dir=$(cd "$1" && pwd)
 export HOME="$qx_gnustep_dir/gnustep-home"
 mkdir -p "$HOME"
-# shellcheck disable=SC1091
-source /usr/share/GNUstep/Makefiles/GNUstep.sh
 
 qx_gs_fd_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$qx_gs_fd_file" >/dev/null 2>&1 &

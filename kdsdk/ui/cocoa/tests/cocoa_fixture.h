@@ -30,12 +30,19 @@ class recorder : public event_object {
 public:
     void watch(event_object* source, const std::string& name, std::initializer_list<event_type> types,
                bool with_parameter = false) {
+        // One capture: GCC's Objective-C++ reads a capture list with commas as a message send.
+        struct entry {
+            recorder* self;
+            std::string name;
+            event_type type;
+            bool with_parameter;
+        };
         for (event_type t : types) {
-            event_manager::instance()->add_event(source, this, t, [this, name, t, with_parameter](const event_info& e) {
-                std::string s = name;
-                s.append(":").append(std::to_string(static_cast<int>(t)));
-                if (with_parameter) s.append("=").append(std::to_string(e.parameter));
-                log.push_back(std::move(s));
+            event_manager::instance()->add_event(source, this, t, [c = entry{this, name, t, with_parameter}](const event_info& e) {
+                std::string s = c.name;
+                s.append(":").append(std::to_string(static_cast<int>(c.type)));
+                if (c.with_parameter) s.append("=").append(std::to_string(e.parameter));
+                c.self->log.push_back(std::move(s));
             });
         }
     }
