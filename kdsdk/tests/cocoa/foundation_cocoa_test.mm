@@ -1,18 +1,15 @@
-// The macOS bodies of the foundation on GNUstep: the well-known folder, file dates, the folder
-// dialog, and the POSIX path bodies macOS shares.
+// The macOS bodies of the foundation on GNUstep: the well-known folder, file dates, and the
+// POSIX path bodies macOS shares. The folder dialog is tested with the Cocoa backend's windows.
 
 #import <AppKit/AppKit.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "../foundation_fixture.h"
 #include "kdsdk/cocoa/objc_support.h"
 #include "kdsdk/files.h"
-#include "kdsdk/shell.h"
 
 namespace {
 
@@ -61,74 +58,6 @@ TEST_F(CocoaFiles, FileDatesGoThroughTheFileManager) {
     EXPECT_EQ(kdsdk::get_file_info(at("dated")).modification_time, 1520233700);
     kdsdk::set_file_dates(at("missing"), 0, 0);
     EXPECT_FALSE(exists(at("missing")));
-}
-
-}  // namespace
-
-// Ends the open panel's modal run from inside it, the way a user's button would; gives up
-// after a few seconds so that a panel that never answers fails the test instead of hanging it.
-@interface PanelCloser : NSObject {
-@public
-    BOOL choose;
-    NSString* folder;
-    int ticks;
-}
-- (void)close:(NSTimer*)timer;
-@end
-
-@implementation PanelCloser
-- (void)close:(NSTimer*)timer {
-    NSOpenPanel* panel = [NSOpenPanel openPanel];
-    if (++ticks > 50) {
-        [timer invalidate];
-        [NSApp abortModal];
-        return;
-    }
-    if (![panel isVisible]) return;
-    [timer invalidate];
-    if (choose) {
-        [panel setDirectory:folder];
-        [panel ok:nil];
-    } else {
-        [panel cancel:nil];
-    }
-}
-@end
-
-namespace {
-
-void fail_on_objc_exception(NSException* exception) {
-    std::fprintf(stderr, "uncaught Objective-C exception: %s: %s\n", [[exception name] UTF8String],
-                 [[exception reason] UTF8String]);
-    std::abort();
-}
-
-class CocoaFolderDialog : public qx_found::temp_folder_test {
-protected:
-    file_path run(bool choose, const file_path& folder) {
-        kdsdk::cocoa::autorelease_scope pool;
-        // Without this an exception inside AppKit would open GNUstep's modal exception panel.
-        NSSetUncaughtExceptionHandler(&fail_on_objc_exception);
-        [NSApplication sharedApplication];
-        PanelCloser* closer = [[[PanelCloser alloc] init] autorelease];
-        closer->choose = choose;
-        closer->folder = kdsdk::cocoa::to_ns_string(folder.to_string());
-        NSTimer* t = [NSTimer timerWithTimeInterval:0.1 target:closer selector:@selector(close:) userInfo:nil repeats:YES];
-        [[NSRunLoop currentRunLoop] addTimer:t forMode:NSModalPanelRunLoopMode];
-        kdsdk::set_shell_backend(nullptr);
-        const file_path chosen = kdsdk::file_browser::folder_select_dialog(nullptr, "Choose", file_path("/ignored"));
-        [t invalidate];
-        EXPECT_LE(closer->ticks, 50) << "the panel never showed";
-        return chosen;
-    }
-};
-
-TEST_F(CocoaFolderDialog, CancelAnswersNoFolderAndOkTheChosenOne) {
-    EXPECT_TRUE(run(false, file_path()).empty());
-    ASSERT_TRUE(kdsdk::make_dir(at("picked")));
-    const file_path chosen = run(true, at("picked"));
-    EXPECT_EQ(std::filesystem::weakly_canonical(qx_found::fs(chosen)),
-              std::filesystem::weakly_canonical(qx_found::fs(at("picked"))));
 }
 
 }  // namespace

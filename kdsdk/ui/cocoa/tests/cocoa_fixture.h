@@ -27,29 +27,30 @@ namespace kdsdk::ui::cocoa::testing {
 
 // Records "<name>:<event number>[=<parameter>]" for chosen (object, type) pairs.
 class recorder : public event_object {
+    // A handler object rather than a lambda: GCC's Objective-C++ reads a capture list with
+    // commas as a message send.
+    struct entry {
+        recorder* self;
+        std::string name;
+        event_type type;
+        bool with_parameter;
+        void operator()(const event_info& e) const {
+            std::string s = name;
+            s.append(":").append(std::to_string(static_cast<int>(type)));
+            if (with_parameter) s.append("=").append(std::to_string(e.parameter));
+            self->log.push_back(std::move(s));
+        }
+    };
+
 public:
     void watch(event_object* source, const std::string& name, std::initializer_list<event_type> types,
                bool with_parameter = false) {
-        // One capture: GCC's Objective-C++ reads a capture list with commas as a message send.
-        struct entry {
-            recorder* self;
-            std::string name;
-            event_type type;
-            bool with_parameter;
-        };
-        for (event_type t : types) {
-            event_manager::instance()->add_event(source, this, t, [c = entry{this, name, t, with_parameter}](const event_info& e) {
-                std::string s = c.name;
-                s.append(":").append(std::to_string(static_cast<int>(c.type)));
-                if (c.with_parameter) s.append("=").append(std::to_string(e.parameter));
-                c.self->log.push_back(std::move(s));
-            });
-        }
+        for (event_type t : types) event_manager::instance()->add_event(source, this, t, entry{this, name, t, with_parameter});
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
-    std::size_t count(const std::string& entry) const {
+    std::size_t count(const std::string& line) const {
         std::size_t n = 0;
-        for (const std::string& s : log) n += s == entry;
+        for (const std::string& s : log) n += s == line;
         return n;
     }
     std::vector<std::string> log;
