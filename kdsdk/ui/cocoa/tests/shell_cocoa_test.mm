@@ -8,7 +8,7 @@
 #include "kdsdk/shell.h"
 
 // Ends the open panel's modal run from inside it once the panel shows; gives up after a few
-// seconds so that a panel that never shows fails the test instead of hanging it.
+// seconds so that a panel that never answers fails the test instead of hanging it.
 @interface PanelCloser : NSObject {
 @public
     BOOL choose;
@@ -27,7 +27,8 @@
         return;
     }
     if (![panel isVisible]) return;
-    [timer invalidate];
+    // Pressed again on every tick while the panel stays: a press that comes while the panel is
+    // still reading the folder may only move into it.
     if (choose) {
         [panel setDirectory:folder];
         [panel ok:nil];
@@ -57,7 +58,7 @@ protected:
         kdsdk::set_shell_backend(nullptr);
         const file_path chosen = kdsdk::file_browser::folder_select_dialog(nullptr, "Choose", file_path("/ignored"));
         [t invalidate];
-        EXPECT_LE(closer->ticks, 50) << "the panel never showed";
+        EXPECT_LE(closer->ticks, 50) << "the panel never answered";
         return chosen;
     }
 
