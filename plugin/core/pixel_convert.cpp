@@ -46,6 +46,30 @@ void convert_rows_8(const frame_pixels& f, std::uint8_t* out, std::size_t out_st
     }
 }
 
+#if defined(__SSE2__)
+// Four 16-bit channels in blue, green, red, alpha order, unpacked to 32 bits, through the two
+// steps in registers: the same single-precision multiplies as channel_to_float and
+// float_to_byte, the same clamp and rounding.
+inline __m128i sixteen_to_ints(__m128i channels)
+{
+    const __m128 factor = _mm_set1_ps(sixteen_bit_factor);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(channels), factor), scale);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), scale);
+    return _mm_cvtps_epi32(v);
+}
+
+// Two pixels (alpha, red, green, blue each) as eight bytes, blue, green, red, alpha each.
+inline __m128i two_sixteen_bit_pixels(const std::uint8_t* at)
+{
+    __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    raw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(raw, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packs_epi32(sixteen_to_ints(_mm_unpacklo_epi16(raw, zero)),
+                           sixteen_to_ints(_mm_unpackhi_epi16(raw, zero)));
+}
+#endif
+
 void convert_rows_16(const frame_pixels& f, std::uint8_t* out, std::size_t out_stride, int begin, int end)
 {
     const std::uint8_t* table = sixteen_bit_bytes().data();
@@ -53,7 +77,15 @@ void convert_rows_16(const frame_pixels& f, std::uint8_t* out, std::size_t out_s
     for (int y = begin; y < end; ++y) {
         const std::uint8_t* s = f.data + static_cast<std::size_t>(y) * f.row_bytes;
         std::uint8_t* d = out + static_cast<std::size_t>(y) * out_stride;
-        for (std::size_t x = 0; x < w; ++x, s += 8, d += 4) {
+        std::size_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w; x += 4, s += 32, d += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             _mm_packus_epi16(two_sixteen_bit_pixels(s), two_sixteen_bit_pixels(s + 16)));
+        }
+#endif
+        // The last pixels of a row, and every pixel without packed arithmetic: the table.
+        for (; x < w; ++x, s += 8, d += 4) {
             std::uint64_t p;
             std::memcpy(&p, s, 8);
             const std::uint32_t a = table[p & 0xFFFFu], r = table[(p >> 16) & 0xFFFFu],

@@ -1,0 +1,155 @@
+// The frame capture's conversion of a 3840 x 2160 frame of each bit depth on the pool,
+// against a memcpy of the same source bytes on the same pool's threads, sliced the same way.
+// Each repetition times both back to back (alternating which goes first) and the ratio
+// (conversion / memcpy) is printed as min / median / max; the goal is 1.2 or less.
+//   capture_convert_bench [--repetitions=N] [--workers=N]   (default: the plug-in's pool, one
+//                                                           worker per hardware thread)
+// The output of every conversion is checked against the float-image steps once, untimed.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kdsdk/thread_pool.h"
+#include "plugin/core/pixel_convert.h"
+
+namespace {
+
+constexpr int width = 3840;
+constexpr int height = 2160;
+
+struct frame_buffers {
+    std::vector<std::uint8_t> source;
+    std::vector<std::uint8_t> copy;
+    std::vector<std::uint8_t> out;
+    quorix::frame_pixels view;
+};
+
+frame_buffers make_frame(int bytes_per_channel)
+{
+    frame_buffers f;
+    f.view.width = width;
+    f.view.height = height;
+    f.view.bytes_per_channel = bytes_per_channel;
+    // The host pads its rows; 64 bytes more than the pixels need.
+    f.view.row_bytes = static_cast<std::size_t>(width) * f.view.pixel_bytes() + 64;
+    f.source.resize(f.view.row_bytes * height);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i + bytes_per_channel <= f.source.size(); i += bytes_per_channel) {
+        seed = seed * 1664525u + 1013904223u;
+        if (bytes_per_channel == 1) {
+            f.source[i] = static_cast<std::uint8_t>(seed >> 24);
+        } else if (bytes_per_channel == 2) {
+            const std::uint16_t v = static_cast<std::uint16_t>((seed >> 16) % 32769);
+            std::memcpy(&f.source[i], &v, 2);
+        } else {
+            const float v = static_cast<float>(seed >> 8) / 16777216.0f * 1.2f - 0.1f;
+            std::memcpy(&f.source[i], &v, 4);
+        }
+    }
+    f.view.data = f.source.data();
+    f.copy.resize(f.source.size());
+    f.out.resize(static_cast<std::size_t>(width) * height * 4);
+    return f;
+}
+
+void convert(frame_buffers& f, kdsdk::thread_pool& pool)
+{
+    quorix::convert_frame(f.view, f.out.data(), static_cast<std::size_t>(width) * 4, pool);
+    benchmark::ClobberMemory();
+}
+
+void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool)
+{
+    quorix::for_each_row_slice(pool, height, [&](int begin, int end) {
+        const std::size_t from = static_cast<std::size_t>(begin) * f.view.row_bytes;
+        const std::size_t to = static_cast<std::size_t>(end) * f.view.row_bytes;
+        std::memcpy(f.copy.data() + from, f.source.data() + from, to - from);
+    });
+    benchmark::ClobberMemory();
+}
+
+template <typename F>
+double seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool check(frame_buffers& f, kdsdk::thread_pool& pool)
+{
+    convert(f, pool);
+    std::vector<std::uint8_t> argb =
+        quorix::float_image_to_8bit(quorix::convert_to_float(f.view, pool), width, height, pool);
+    for (std::size_t i = 0; i < argb.size(); i += 4) {
+        if (f.out[i] != argb[i + 3] || f.out[i + 1] != argb[i + 2] || f.out[i + 2] != argb[i + 1] ||
+            f.out[i + 3] != argb[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int repetitions = 15;
+    unsigned workers = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--repetitions=", 0) == 0)
+            repetitions = std::max(1, std::stoi(a.substr(14)));
+        else if (a.rfind("--workers=", 0) == 0)
+            workers = static_cast<unsigned>(std::max(1, std::stoi(a.substr(10))));
+    }
+    std::optional<kdsdk::thread_pool> own_pool;
+    if (workers)
+        own_pool.emplace(workers);
+    kdsdk::thread_pool& pool = own_pool ? *own_pool : kdsdk::thread_pool::instance();
+    std::printf("capture conversion, %d x %d, %d workers, %d repetitions (ratio = conversion / memcpy of the "
+                "source bytes)\n",
+                width, height, pool.worker_count(), repetitions);
+    bool ok = true;
+    for (int bpc : {1, 2, 4}) {
+        frame_buffers f = make_frame(bpc);
+        if (!check(f, pool)) {
+            std::printf("  %2d bits: OUTPUT DIFFERS from the float-image steps\n", bpc * 8 == 32 ? 32 : bpc * 8);
+            ok = false;
+            continue;
+        }
+        // Warm both once: page faults of the first touch are not part of either.
+        convert(f, pool);
+        copy_rows(f, pool);
+        std::vector<double> ratios, converts, copies;
+        for (int r = 0; r < repetitions; ++r) {
+            double c = 0, m = 0;
+            if (r % 2 == 0) {
+                c = seconds([&] { convert(f, pool); });
+                m = seconds([&] { copy_rows(f, pool); });
+            } else {
+                m = seconds([&] { copy_rows(f, pool); });
+                c = seconds([&] { convert(f, pool); });
+            }
+            ratios.push_back(c / m);
+            converts.push_back(c);
+            copies.push_back(m);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(converts.begin(), converts.end());
+        std::sort(copies.begin(), copies.end());
+        const std::size_t mid = ratios.size() / 2;
+        std::printf("  %2d bits: ratio min %.2f / median %.2f / max %.2f   (conversion median %.2f ms, memcpy of "
+                    "%.0f MB median %.2f ms)\n",
+                    bpc == 4 ? 32 : bpc * 8, ratios.front(), ratios[mid], ratios.back(), converts[mid] * 1e3,
+                    static_cast<double>(f.source.size()) / 1e6, copies[mid] * 1e3);
+    }
+    pool.stop();
+    return ok ? 0 : 1;
+}
