@@ -32,6 +32,7 @@ public:
     bool save_to_file(const file_path& path, int format) { return impl_->save_to_file(path, format); }
     std::vector<std::uint8_t> encode_png() { return impl_->encode_png_to_memory(); }
     bool copy_to_clipboard() { return impl_->copy_to_clipboard(); }
+    void scale_to(_vec2<int> size) { impl_->scale_to(size); }
 
 private:
     std::unique_ptr<native_bitmap> impl_;

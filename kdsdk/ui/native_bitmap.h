@@ -52,6 +52,11 @@ public:
     virtual std::vector<std::uint8_t> encode_png_to_memory() = 0;
     // The image on the system clipboard as a bottom-up 32-bit DIB. False on failure.
     virtual bool copy_to_clipboard() = 0;
+    // Replaces the pixels by a copy scaled to size (the system's Fant interpolation on
+    // Windows), keeping the pixel format. Throws kd_exception "unable to create a bitmap from
+    // the format converter" on failure, the pixels then unchanged; the portable fallback has
+    // no scaler and always throws.
+    virtual void scale_to(_vec2<int> size);
 };
 
 }  // namespace kdsdk::ui

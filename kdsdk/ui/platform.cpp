@@ -32,6 +32,8 @@ std::optional<std::u16string> get_text() { return platform().get_clipboard_text(
 bitmap::bitmap() : impl_(platform().make_bitmap()) {}
 bitmap::~bitmap() = default;
 
+void native_bitmap::scale_to(_vec2<int>) { throw kd_exception("unable to create a bitmap from the format converter"); }
+
 bool bitmap::load_image(const image_stream& stream) {
     if (stream.empty()) return false;
     return impl_->load_image(stream.data, stream.size, stream.scale);

@@ -9,6 +9,7 @@
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/text.h"
 #include "kdsdk/ui/native_platform.h"
+#include "plugin/core/capture.h"
 #include "plugin/core/crash_hook.h"
 #include "plugin/core/effect_catalogue.h"
 #include "plugin/core/fatal_error.h"
@@ -199,11 +200,6 @@ void EffectsPopup::on_apply_request(const kdsdk::ui::event_info& info)
     debug_trace("chosen: \"" + entry->name + "\", applied on the next idle call");
 }
 
-void EffectsPopup::on_capture(const kdsdk::ui::event_info& info)
-{
-    debug_trace(kdsdk::format("capture request %d", static_cast<int>(info.parameter)));
-}
-
 void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
 {
     out.clear();
@@ -334,6 +330,8 @@ void EffectsPopup::on_death() noexcept
             debug_trace("palette destroyed");
         }
         parent_window_.reset();
+        // The capture's workers end while the library is still loaded.
+        stop_capture_pool();
         setup_done_ = false;
         shut_down_ = true;
         debug_trace("shut down");

@@ -71,6 +71,10 @@ public:
     // The entry chosen in the palette and not yet applied (a copy: the palette's catalogue
     // may be rebuilt before the next idle call).
     const std::optional<EffectEntry>& pending() const { return pending_; }
+    // The palette's capture request (event 44; the action, CaptureAction in capture.h, is the
+    // event's parameter): renders the active composition's current frame and copies or saves
+    // it, or rebuilds the catalogue. Runs at once; failures are thrown to whoever raised it.
+    void on_capture(const kdsdk::ui::event_info& info);
 
     // The palette, or null before the set-up and after shut-down.
     EffectsPopupWindow* palette() { return palette_.get(); }
@@ -96,7 +100,8 @@ private:
     void bind_palette_events();
     void on_apply_request(const kdsdk::ui::event_info& info);
     void apply_pending();
-    void on_capture(const kdsdk::ui::event_info& info);
+    void rebuild_catalogue();
+    void capture_frame(int action);
 
     const AE_BasicSuite* basic_;
     AEGP_PluginID plugin_id_;

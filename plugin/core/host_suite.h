@@ -45,6 +45,7 @@ public:
     host_suite& operator=(const host_suite&) = delete;
 
     const Suite* operator->() const { return suite_; }
+    const Suite& operator*() const { return *suite_; }
 
 private:
     const AE_BasicSuite* basic_;

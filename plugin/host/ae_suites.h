@@ -70,7 +70,8 @@ typedef AE_Err(AE_CALL* AEGP_RenderCancelFunc)(void* refcon, AE_Boolean* cancel)
 
 typedef struct AEGP_UtilitySuite10 {
     // Runs script text in the host's scripting engine. platform_encoding false: the text is
-    // UTF-8. result and error, when not null, receive new memory handles the caller frees.
+    // UTF-8. result and error, when not null, receive new memory handles the caller frees
+    // (whatever they held before is overwritten): the result as zero-terminated text.
     AE_Err(AE_CALL* AEGP_ExecuteScript)(AEGP_PluginID plugin_id, const AE_char* script,
                                         AE_Boolean platform_encoding, AEGP_MemHandle* result,
                                         AEGP_MemHandle* error);
@@ -197,6 +198,8 @@ typedef struct AEGP_MemorySuite1 {
     AE_Err(AE_CALL* AEGP_LockMemHandle)(AEGP_MemHandle handle, void** data);
     AE_Err(AE_CALL* AEGP_UnlockMemHandle)(AEGP_MemHandle handle);
     AE_Err(AE_CALL* AEGP_FreeMemHandle)(AEGP_MemHandle handle);
+    // The block's size in bytes, as made.
+    AE_Err(AE_CALL* AEGP_GetMemHandleSize)(AEGP_MemHandle handle, AE_u_long* size);
 } AEGP_MemorySuite1;
 
 // ---------------------------------------------------------------------------------------------

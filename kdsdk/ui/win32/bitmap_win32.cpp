@@ -406,6 +406,22 @@ std::vector<std::uint8_t> win32_bitmap::to_dib() {
     return dib;
 }
 
+void win32_bitmap::scale_to(_vec2<int> size) {
+    com_ptr<IWICBitmapScaler> scaler;
+    com_ptr<IWICBitmap> scaled;
+    if (!wic_bitmap_ || size.x <= 0 || size.y <= 0 || FAILED(factory_->CreateBitmapScaler(scaler.put())) ||
+        FAILED(scaler->Initialize(wic_bitmap_.get(), static_cast<UINT>(size.x), static_cast<UINT>(size.y),
+                                  WICBitmapInterpolationModeFant)) ||
+        FAILED(factory_->CreateBitmapFromSource(scaler.get(), WICBitmapCacheOnLoad, scaled.put())) || !scaled) {
+        throw kd_exception("unable to create a bitmap from the format converter");
+    }
+    // Device copies and a lock of the old pixels must not outlive them.
+    drop_device_bitmaps();
+    lock_.reset();
+    wic_bitmap_ = std::move(scaled);
+    size_ = size;
+}
+
 bool win32_bitmap::copy_to_clipboard() {
     const std::vector<std::uint8_t> dib = to_dib();
     if (dib.empty()) return false;

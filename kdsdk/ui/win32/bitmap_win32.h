@@ -66,6 +66,7 @@ public:
     bool save_to_file(const file_path& path, int format) override;
     std::vector<std::uint8_t> encode_png_to_memory() override;
     bool copy_to_clipboard() override;
+    void scale_to(_vec2<int> size) override;
 
     // Encodes into a stream: format 1 PNG (32-bit BGRA), anything else JPEG (24-bit BGR).
     // Colours are written with straight alpha whatever the memory holds. False on failure.
