@@ -8,6 +8,7 @@
 
 #include "tools/aesim/host_services.h"
 #include "tools/aesim/plugin_props.h"
+#include "tools/aesim/render_suites.h"
 #include "tools/aesim/suites.h"
 #include "tools/aesim/text.h"
 
@@ -224,7 +225,8 @@ std::string call_record::to_string() const
     return line;
 }
 
-host::host(host_config config) : config_(std::move(config)), global_refcon_(config_.global_refcon)
+host::host(host_config config)
+    : config_(std::move(config)), global_refcon_(config_.global_refcon), render_(std::make_unique<render_state>())
 {
     for (const auto& [name, times] : config_.failing_calls) {
         if (times)
@@ -470,6 +472,7 @@ bool host::load(const std::wstring& library_path)
     outstanding_.clear();
     effect_refs_ = 0;
     scripts_.clear();
+    render_ = std::make_unique<render_state>();
     global_refcon_ = config_.global_refcon;
     failures_left_.clear();
     for (const auto& [name, times] : config_.failing_calls) {
@@ -567,6 +570,13 @@ void host::quit()
         record("host", "unreleased", suite + " x" + std::to_string(n));
     if (effect_refs_ > 0)
         record("host", "unreleased", "effect references x" + std::to_string(effect_refs_));
+    for (const auto& [kind, n] : live_objects())
+        record("host", "unreleased", kind + " x" + std::to_string(n));
+}
+
+std::map<std::string, int> host::live_objects() const
+{
+    return render_->live();
 }
 
 void host::set_keys(const std::vector<int>& virtual_keys)

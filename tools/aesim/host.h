@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,9 @@ struct host_config {
     bool has_project = true;
     std::string project_name = "Untitled Project.aep";
     int bits_per_channel = 8;
+    // What the script "app.project.bitsPerChannel" answers; nullopt: bits_per_channel in
+    // digits. It answers even while AEGP_GetProjectByIndex is made to fail.
+    std::optional<std::string> bits_per_channel_script;
 
     // The project's items: compositions with their layers, and items that are not
     // compositions (footage). Names are UTF-8 and handed out so. A layer's source names
@@ -53,6 +57,21 @@ struct host_config {
     struct composition {
         std::string name;
         std::vector<layer> layers;
+        // The frame a render gives (render_suites.h): its size in pixels (0 x 0: an empty
+        // world, as a failed render leaves), pixel aspect ratio, current time, the downsample
+        // factor new render options start with, and what it shows: a PNG file (UTF-8 path;
+        // a project file names it relative to itself) or, without one, the known pattern of
+        // frame_source.h.
+        int width = 0;
+        int height = 0;
+        AE_Ratio pixel_aspect{1, 1};
+        AE_Time current_time{0, 1};
+        int downsample = 1;
+        std::string frame_png;
+        // Whether a viewer has shown it, and whether that viewer shows frames through the
+        // known colour transform of frame_source.h.
+        bool viewer = true;
+        bool color_transform = false;
     };
     std::vector<composition> compositions;
     std::vector<std::string> footage;
@@ -103,6 +122,7 @@ struct captured_box {
 enum class window_role { main, tool, other };
 
 class host_services;
+struct render_state;
 
 // The test-facing side of the host: what tests and the step script drive and read. The suite
 // functions reach the rest through host_services (host_services.h).
@@ -143,6 +163,9 @@ public:
     std::size_t count(const std::string& kind, const std::string& name) const;
     // Suites acquired and not released, as "name version" with the outstanding count.
     std::map<std::string, int> unreleased() const;
+    // Host objects the plug-in made and has not released yet (render options, frame
+    // receipts, worlds, colour profiles, memory handles, memory locks), by kind with their count.
+    std::map<std::string, int> live_objects() const;
     int idle_hook_count() const { return static_cast<int>(idle_hooks_.size()); }
     int death_hook_count() const { return static_cast<int>(death_hooks_.size()); }
     // The reference slot's value now.
@@ -244,6 +267,7 @@ private:
     std::vector<death_entry> death_hooks_;
     bool in_hook_ = false;
     std::map<std::string, int> outstanding_;
+    std::unique_ptr<render_state> render_;
     std::vector<call_record> log_;
     std::vector<captured_box> boxes_;
     HHOOK cbt_hook_ = nullptr;

@@ -48,6 +48,8 @@ public:
         return true;
     }
     void script_run(std::string script) { h_.scripts_.push_back(std::move(script)); }
+    // The objects the render suites made in this load (render_suites.h).
+    render_state& render() { return *h_.render_; }
 
 private:
     explicit host_services(host& h) : h_(h) {}

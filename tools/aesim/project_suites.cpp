@@ -276,6 +276,27 @@ std::optional<std::pair<std::size_t, std::size_t>> layer_position(const host_con
     return std::make_pair(comp, static_cast<std::size_t>(l - c.compositions[comp].layers.data()));
 }
 
+std::optional<std::size_t> composition_of_item(const host_config& c, AEGP_ItemH item)
+{
+    const auto at = item_index(c, item);
+    if (!at || *at >= c.compositions.size())
+        return std::nullopt;
+    return at;
+}
+
+std::optional<std::size_t> composition_of_comp(const host_config& c, AEGP_CompH comp)
+{
+    return comp_index(c, comp);
+}
+
+std::optional<std::size_t> composition_of_layer(const host_config& c, AEGP_LayerH layer)
+{
+    std::size_t at = 0;
+    if (!find_layer(c, layer, &at))
+        return std::nullopt;
+    return at;
+}
+
 void fill_project_suites(AEGP_LayerSuite5& layer5, AEGP_LayerSuite11& layer11, AEGP_LayerSuite14& layer14,
                          AEGP_ItemSuite10& item10, AEGP_CompSuite9& comp9, AEGP_CompSuite15& comp15)
 {

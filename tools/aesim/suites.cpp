@@ -16,6 +16,7 @@
 #include "tools/aesim/host.h"
 #include "tools/aesim/host_services.h"
 #include "tools/aesim/project_suites.h"
+#include "tools/aesim/render_suites.h"
 #include "tools/aesim/suites.h"
 #include "tools/aesim/text.h"
 
@@ -322,7 +323,8 @@ AE_Err AE_CALL dispose_effect(AEGP_EffectRefH effect)
 }
 
 // The script is recorded as a JSON string, so that whatever it holds (quotes, line breaks)
-// reads back exactly from the transcript; the host runs none of it.
+// reads back exactly from the transcript; the host runs none of it, and answers only
+// "app.project.bitsPerChannel" (render_suites.h).
 AE_Err AE_CALL execute_script(AEGP_PluginID id, const AE_char* script, AE_Boolean platform_encoding,
                               AEGP_MemHandle* result, AEGP_MemHandle* error)
 {
@@ -342,11 +344,10 @@ AE_Err AE_CALL execute_script(AEGP_PluginID id, const AE_char* script, AE_Boolea
     }
     h->record("call", "AEGP_ExecuteScript", what);
     h->script_run(text);
-    // The host hands no result back: a caller that asked gets none.
-    if (result)
-        *result = nullptr;
     if (error)
         *error = nullptr;
+    if (result)
+        *result = script_result(*h, text);
     return AE_Err_NONE;
 }
 
@@ -416,6 +417,7 @@ struct tables {
         AESIM_STUB(memory1, AEGP_LockMemHandle);
         AESIM_STUB(memory1, AEGP_UnlockMemHandle);
         AESIM_STUB(memory1, AEGP_FreeMemHandle);
+        AESIM_STUB(memory1, AEGP_GetMemHandleSize);
 
         AESIM_STUB(render_options3, AEGP_NewFromItem);
         AESIM_STUB(render_options3, AEGP_SetTime);
@@ -441,6 +443,7 @@ struct tables {
         AESIM_STUB(color3, PF_DisposeProfile);
 
         fill_project_suites(layer5, layer11, layer14, item10, comp9, comp15);
+        fill_render_suites(layer11, item10, item13, memory1, render_options3, render3, world3, color3);
     }
 };
 
