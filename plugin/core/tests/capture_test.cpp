@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -165,6 +166,15 @@ protected:
             return t;
         });
         kdsdk::set_shell_backend(&shell_);
+        // A read past a world's memory (which ends at an unreadable page) ends the test
+        // process at once with a word on what happened, instead of waiting for a debugger.
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* info) -> LONG {
+            std::fprintf(stderr, "fault 0x%08lx at %p: the capture read or wrote memory it must not\n",
+                         info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+            return EXCEPTION_EXECUTE_HANDLER;
+        });
     }
     void TearDown() override
     {
@@ -286,7 +296,7 @@ TEST_F(FrameCapture, TheViewersTransformChangesColoursAndKeepsAlpha)
         auto popup = make_popup(h);
         // The scratch world's rows are longer than the rendered ones and the rendered world
         // ends at an unreadable page: a copy of the longer rows would fault here.
-        capture(*popup, quorix::capture_to_folder);
+        ASSERT_NO_THROW(capture(*popup, quorix::capture_to_folder)) << bits << " bits";
         const decoded d = read_image(captures_ / first_name);
         EXPECT_EQ(d.bgra, expected_image(bits, 9, 4, true)) << bits << " bits\n" << dump(h);
         EXPECT_EQ(h.count("call", "PF_ConvertWorkingToView"), 1u);
