@@ -153,6 +153,40 @@ AEGP_ObjectType layer_type(const std::string& word)
     throw bad_project{"a layer's \"type\" must be av, text, shape, camera or light"};
 }
 
+// Two integers [a, b] within their ranges, or the fallback when the member is absent.
+std::pair<long long, long long> read_pair(const json& object, const char* key, std::pair<long long, long long> fallback,
+                                          long long low_a, long long high_a, long long low_b, long long high_b,
+                                          const std::string& where)
+{
+    const json* v = member(object, key);
+    if (!v)
+        return fallback;
+    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number_integer() || !(*v)[1].is_number_integer())
+        throw bad_project{std::string("\"") + key + "\" must be two integers " + where};
+    const long long a = (*v)[0].get<long long>(), b = (*v)[1].get<long long>();
+    if (a < low_a || a > high_a || b < low_b || b > high_b)
+        throw bad_project{std::string("\"") + key + "\" is out of range " + where};
+    return {a, b};
+}
+
+// What a composition's render gives: size, pixel aspect, current time, downsample, frame file
+// (a plain relative path, taken beside the project file) and viewer.
+void read_frame(const json& c, host_config::composition& comp, const std::string& where)
+{
+    comp.width = read_int(c, "width", comp.width, 0, 16384);
+    comp.height = read_int(c, "height", comp.height, 0, 16384);
+    const auto aspect = read_pair(c, "pixel_aspect", {1, 1}, 1, 1000, 1, 1000, where);
+    comp.pixel_aspect = {static_cast<std::int32_t>(aspect.first), static_cast<std::uint32_t>(aspect.second)};
+    const auto time = read_pair(c, "current_time", {0, 1}, 0, 1000000000, 1, 1000000, where);
+    comp.current_time = {static_cast<std::int32_t>(time.first), static_cast<std::uint32_t>(time.second)};
+    comp.downsample = read_int(c, "downsample", comp.downsample, 1, 16);
+    comp.frame_png = read_string(c, "frame", "");
+    if (!comp.frame_png.empty() && !is_contained_relative_path(comp.frame_png))
+        throw bad_project{"\"frame\" must be a plain relative path " + where};
+    comp.viewer = read_bool(c, "viewer", comp.viewer);
+    comp.color_transform = read_bool(c, "color_transform", comp.color_transform);
+}
+
 // The compositions with their layers, the footage items, the active item and the selected
 // layer, which must name what the project holds.
 void read_items(const json& p, host_config& config)
@@ -166,9 +200,12 @@ void read_items(const json& p, host_config& config)
             const std::string where = "in composition " + std::to_string(i + 1);
             if (!c.is_object())
                 throw bad_project{"each composition must be an object"};
-            only_members(c, {"name", "layers"}, where);
+            only_members(c, {"name", "layers", "width", "height", "pixel_aspect", "current_time", "downsample", "frame",
+                             "viewer", "color_transform"},
+                         where);
             host_config::composition comp;
             comp.name = read_string(c, "name", "");
+            read_frame(c, comp, where);
             if (const json* layers = member(c, "layers")) {
                 if (!layers->is_array() || layers->size() > max_layers)
                     throw bad_project{"\"layers\" must be an array of at most 255 layers " + where};
@@ -232,13 +269,19 @@ void read_project(const json& p, host_config& config)
     }
     if (!p.is_object())
         throw bad_project{"\"project\" must be an object or null"};
-    only_members(p, {"name", "bits_per_channel", "compositions", "footage", "active_item", "selected_layer"},
+    only_members(p, {"name", "bits_per_channel", "bits_per_channel_script", "compositions", "footage", "active_item",
+                     "selected_layer"},
                  "in \"project\"");
     config.has_project = true;
     config.project_name = read_string(p, "name", config.project_name);
     config.bits_per_channel = read_int(p, "bits_per_channel", config.bits_per_channel, 8, 32);
     if (config.bits_per_channel != 8 && config.bits_per_channel != 16 && config.bits_per_channel != 32)
         throw bad_project{"\"bits_per_channel\" must be 8, 16 or 32"};
+    if (const json* script = member(p, "bits_per_channel_script")) {
+        if (!script->is_string())
+            throw bad_project{"\"bits_per_channel_script\" must be a string"};
+        config.bits_per_channel_script = script->get<std::string>();
+    }
     read_items(p, config);
 }
 
@@ -357,7 +400,19 @@ std::optional<host_config> read_project_file(const std::wstring& path, std::stri
             return std::nullopt;
         }
     }
-    return parse_project(text, error);
+    auto config = parse_project(text, error);
+    // Frame files lie beside the project file.
+    if (config) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        for (host_config::composition& c : config->compositions) {
+            if (!c.frame_png.empty()) {
+                const std::u8string name(c.frame_png.begin(), c.frame_png.end());
+                const std::u8string full = (folder / std::filesystem::path(name)).u8string();
+                c.frame_png.assign(full.begin(), full.end());
+            }
+        }
+    }
+    return config;
 }
 
 }  // namespace aesim

@@ -14,9 +14,16 @@
 //     },
 //     "project": {                          or null: no project open
 //       "name": "Demo.aep", "bits_per_channel": 8,
+//       "bits_per_channel_script": "16",    what "app.project.bitsPerChannel" answers
+//                                           (default: bits_per_channel in digits)
 //       "compositions": [ { "name": "Main", "layers": [
 //           { "name": "Title", "type": "text" },          type: av (default), text, shape,
-//           { "name": "", "source": "Clip.mov" } ] } ],   camera or light; source: an item
+//           { "name": "", "source": "Clip.mov" } ],       camera or light; source: an item
+//           "width": 1920, "height": 1080,      the rendered frame (default 0 x 0: empty)
+//           "pixel_aspect": [2, 1], "current_time": [7, 25], "downsample": 1,
+//           "frame": "Main.png",                a PNG beside the project file; absent: the
+//                                               known pattern (frame_source.h)
+//           "viewer": true, "color_transform": false } ],
 //       "footage": [ "Clip.mov" ],          items that are not compositions
 //       "active_item": "Main",              a composition or footage name; absent: none
 //       "selected_layer": "Title"           a layer of the active composition; absent: none

@@ -22,6 +22,7 @@
 #include "plugin/core/pixel_convert.h"
 #include "tools/aesim/frame_source.h"
 #include "tools/aesim/host.h"
+#include "tools/aesim/project_file.h"
 
 using namespace qx_test;
 
@@ -535,6 +536,55 @@ TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette)
     EXPECT_EQ(h.count("call", "AEGP_NewFromItem"), 0u);
     popup->on_death();
     expect_nothing_left(h, "rebuild");
+}
+
+TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt)
+{
+    // A 5 x 3 picture with a different colour in every pixel, saved beside the project.
+    const std::filesystem::path folder = dir_.folder("project");
+    std::vector<std::uint8_t> picture;
+    {
+        aesim::host h(aesim::host_config{});
+        auto popup = make_popup(h);  // the toolkit's platform for the bitmap
+        kdsdk::ui::bitmap b;
+        b.create({5, 3}, 1);
+        const kdsdk::ui::pixel_lock lock = b.lock_pixels();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const std::uint8_t px[4] = {static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(80 * y),
+                                            static_cast<std::uint8_t>(200 - 10 * x - y), 255};
+                std::memcpy(lock.data + static_cast<std::size_t>(y) * lock.stride + x * 4, px, 4);
+                picture.insert(picture.end(), px, px + 4);
+            }
+        b.unlock_pixels(lock);
+        ASSERT_TRUE(b.save_to_file(kd(folder / "Main.png"), 1));
+    }
+    std::ofstream(folder / "shot.json") << R"({"aesim_project": 1, "project": {
+        "name": "Shot.aep", "bits_per_channel": 16, "bits_per_channel_script": "8",
+        "compositions": [{"name": "Main", "width": 5, "height": 3, "pixel_aspect": [1, 1],
+                          "current_time": [3, 30], "downsample": 1, "frame": "Main.png",
+                          "viewer": true, "color_transform": false}],
+        "active_item": "Main"}})";
+    std::string error;
+    auto config = aesim::read_project_file((folder / "shot.json").wstring(), error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->bits_per_channel_script, "8");
+    ASSERT_EQ(config->compositions.size(), 1u);
+    EXPECT_EQ(config->compositions[0].current_time.value, 3);
+    EXPECT_EQ(config->compositions[0].current_time.scale, 30u);
+    aesim::host h(*config);
+    auto popup = make_popup(h);
+    capture(*popup, quorix::capture_to_folder);
+    // 8 bits in the PNG, 16 in the world: 255 becomes 32768 and back, every value survives.
+    EXPECT_EQ(read_image(captures_ / first_name).bgra, picture) << dump(h);
+    expect_nothing_left(h, "project file");
+
+    for (const char* bad : {R"("frame": "../elsewhere.png")", R"("pixel_aspect": [2])", R"("current_time": [1, 0])",
+                            R"("downsample": 0)", R"("width": -1)", R"("colour_transform": true)"}) {
+        const std::string text = std::string(R"({"aesim_project": 1, "project": {"compositions": [{"name": "Main", )") +
+                                 bad + "}]}}";
+        EXPECT_FALSE(aesim::parse_project(text, error)) << bad;
+    }
 }
 
 }  // namespace
