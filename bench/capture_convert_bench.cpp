@@ -65,6 +65,27 @@ void convert(frame_buffers& f, kdsdk::thread_pool& pool)
     benchmark::ClobberMemory();
 }
 
+// For comparison: 16 bits through the table alone, four look-ups a pixel (what the capture
+// uses only for the last pixels of a row). The same bytes; checked like the others.
+void convert_by_table(frame_buffers& f, kdsdk::thread_pool& pool)
+{
+    const std::uint8_t* table = quorix::sixteen_bit_bytes().data();
+    quorix::for_each_row_slice(pool, height, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* s = f.source.data() + static_cast<std::size_t>(y) * f.view.row_bytes;
+            std::uint8_t* d = f.out.data() + static_cast<std::size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x, s += 8, d += 4) {
+                std::uint64_t p;
+                std::memcpy(&p, s, 8);
+                const std::uint32_t q = table[p >> 48] | (table[(p >> 32) & 0xFFFFu] << 8) |
+                                        (table[(p >> 16) & 0xFFFFu] << 16) | (table[p & 0xFFFFu] << 24);
+                std::memcpy(d, &q, 4);
+            }
+        }
+    });
+    benchmark::ClobberMemory();
+}
+
 void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool)
 {
     quorix::for_each_row_slice(pool, height, [&](int begin, int end) {
@@ -83,7 +104,8 @@ double seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool check(frame_buffers& f, kdsdk::thread_pool& pool)
+template <typename Convert>
+bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert)
 {
     convert(f, pool);
     std::vector<std::uint8_t> argb =
@@ -117,10 +139,23 @@ int main(int argc, char** argv)
                 "source bytes)\n",
                 width, height, pool.worker_count(), repetitions);
     bool ok = true;
-    for (int bpc : {1, 2, 4}) {
+    struct variant {
+        int bpc;
+        const char* name;
+        void (*run)(frame_buffers&, kdsdk::thread_pool&);
+    };
+    const variant variants[] = {
+        {1, " 8 bits", &convert},
+        {2, "16 bits", &convert},
+        {4, "32 bits", &convert},
+        {2, "16 bits, table alone", &convert_by_table},
+    };
+    for (const variant& v : variants) {
+        const int bpc = v.bpc;
+        auto convert = v.run;
         frame_buffers f = make_frame(bpc);
-        if (!check(f, pool)) {
-            std::printf("  %2d bits: OUTPUT DIFFERS from the float-image steps\n", bpc * 8 == 32 ? 32 : bpc * 8);
+        if (!check(f, pool, convert)) {
+            std::printf("  %s: OUTPUT DIFFERS from the float-image steps\n", v.name);
             ok = false;
             continue;
         }
@@ -145,9 +180,9 @@ int main(int argc, char** argv)
         std::sort(converts.begin(), converts.end());
         std::sort(copies.begin(), copies.end());
         const std::size_t mid = ratios.size() / 2;
-        std::printf("  %2d bits: ratio min %.2f / median %.2f / max %.2f   (conversion median %.2f ms, memcpy of "
+        std::printf("  %s: ratio min %.2f / median %.2f / max %.2f   (conversion median %.2f ms, memcpy of "
                     "%.0f MB median %.2f ms)\n",
-                    bpc == 4 ? 32 : bpc * 8, ratios.front(), ratios[mid], ratios.back(), converts[mid] * 1e3,
+                    v.name, ratios.front(), ratios[mid], ratios.back(), converts[mid] * 1e3,
                     static_cast<double>(f.source.size()) / 1e6, copies[mid] * 1e3);
     }
     pool.stop();

@@ -37,7 +37,17 @@ void convert_rows_8(const frame_pixels& f, std::uint8_t* out, std::size_t out_st
     for (int y = begin; y < end; ++y) {
         const std::uint8_t* s = f.data + static_cast<std::size_t>(y) * f.row_bytes;
         std::uint8_t* d = out + static_cast<std::size_t>(y) * out_stride;
-        for (std::size_t x = 0; x < w; ++x) {
+        std::size_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels a step: the 16-bit halves of each pixel swapped, then the bytes of each half.
+        for (; x + 4 <= w; x += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), v);
+        }
+#endif
+        for (; x < w; ++x) {
             std::uint32_t p;
             std::memcpy(&p, s + 4 * x, 4);
             p = (p >> 24) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u) | (p << 24);
