@@ -1,9 +1,8 @@
 // The frame capture's conversion of a 3840 x 2160 frame of each bit depth on the pool,
 // against a memcpy of the same source bytes on the same pool's threads, sliced the same way.
-// Each repetition times both back to back (alternating which goes first) and the ratio
-// (conversion / memcpy) is printed as min / median / max; the goal is 1.2 or less.
-//   capture_convert_bench [--repetitions=N] [--workers=N]   (default: the plug-in's pool, one
-//                                                           worker per hardware thread)
+// Timed in pairs (bench_pairs.h); the goal is a ratio (conversion / memcpy) of 1.2 or less.
+//   quorix_capture_convert_bench [--repetitions=N] [--workers=N]   (default: the plug-in's
+//                                                   pool, one worker per hardware thread)
 // The output of every conversion is checked against the float-image steps once, untimed.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pairs.h"
 #include "kdsdk/thread_pool.h"
 #include "plugin/core/pixel_convert.h"
 
@@ -96,14 +96,6 @@ void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool)
     benchmark::ClobberMemory();
 }
 
-template <typename F>
-double seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 template <typename Convert>
 bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert)
 {
@@ -122,69 +114,46 @@ bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert)
 
 int main(int argc, char** argv)
 {
-    int repetitions = 15;
+    const int reps = qx_bench::repetitions(argc, argv, 15);
     unsigned workers = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--repetitions=", 0) == 0)
-            repetitions = std::max(1, std::stoi(a.substr(14)));
-        else if (a.rfind("--workers=", 0) == 0)
+        if (a.rfind("--workers=", 0) == 0)
             workers = static_cast<unsigned>(std::max(1, std::stoi(a.substr(10))));
     }
     std::optional<kdsdk::thread_pool> own_pool;
     if (workers)
         own_pool.emplace(workers);
     kdsdk::thread_pool& pool = own_pool ? *own_pool : kdsdk::thread_pool::instance();
-    std::printf("capture conversion, %d x %d, %d workers, %d repetitions (ratio = conversion / memcpy of the "
-                "source bytes)\n",
-                width, height, pool.worker_count(), repetitions);
-    bool ok = true;
+    std::printf("capture conversion of %d x %d on %d workers; baseline: memcpy of the same source bytes\n", width,
+                height, pool.worker_count());
     struct variant {
         int bpc;
         const char* name;
         void (*run)(frame_buffers&, kdsdk::thread_pool&);
     };
     const variant variants[] = {
-        {1, " 8 bits", &convert},
-        {2, "16 bits", &convert},
-        {4, "32 bits", &convert},
-        {2, "16 bits, table alone", &convert_by_table},
+        {1, "convert 8 bits / memcpy 33 MB", &convert},
+        {2, "convert 16 bits / memcpy 66 MB", &convert},
+        {4, "convert 32 bits / memcpy 133 MB", &convert},
+        {2, "16 bits by the table alone / memcpy 66 MB", &convert_by_table},
     };
     for (const variant& v : variants) {
-        const int bpc = v.bpc;
-        auto convert = v.run;
-        frame_buffers f = make_frame(bpc);
-        if (!check(f, pool, convert)) {
-            std::printf("  %s: OUTPUT DIFFERS from the float-image steps\n", v.name);
-            ok = false;
-            continue;
-        }
-        // Warm both once: page faults of the first touch are not part of either.
-        convert(f, pool);
-        copy_rows(f, pool);
-        std::vector<double> ratios, converts, copies;
-        for (int r = 0; r < repetitions; ++r) {
-            double c = 0, m = 0;
-            if (r % 2 == 0) {
-                c = seconds([&] { convert(f, pool); });
-                m = seconds([&] { copy_rows(f, pool); });
-            } else {
-                m = seconds([&] { copy_rows(f, pool); });
-                c = seconds([&] { convert(f, pool); });
-            }
-            ratios.push_back(c / m);
-            converts.push_back(c);
-            copies.push_back(m);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        std::sort(converts.begin(), converts.end());
-        std::sort(copies.begin(), copies.end());
-        const std::size_t mid = ratios.size() / 2;
-        std::printf("  %s: ratio min %.2f / median %.2f / max %.2f   (conversion median %.2f ms, memcpy of "
-                    "%.0f MB median %.2f ms)\n",
-                    v.name, ratios.front(), ratios[mid], ratios.back(), converts[mid] * 1e3,
-                    static_cast<double>(f.source.size()) / 1e6, copies[mid] * 1e3);
+        frame_buffers f = make_frame(v.bpc);
+        qx_bench::paired(
+            v.name, v.run == &convert_by_table ? "for comparison" : "goal <= 1.2", reps, [](int) {},
+            [&](int) {
+                copy_rows(f, pool);
+                return true;
+            },
+            [&](int) {
+                v.run(f, pool);
+                return true;
+            },
+            // The output of the warm-up round against the float-image steps; the timed rounds
+            // write the same bytes again.
+            [&](int rep, bool ours) { return rep != -1 || !ours || check(f, pool, v.run); });
     }
     pool.stop();
-    return ok ? 0 : 1;
+    return qx_bench::exit_code();
 }

@@ -22,6 +22,18 @@ std::uint16_t load16(const std::uint8_t* at)
     return v;
 }
 
+#if defined(__SSE2__)
+// Sixteen output bytes. Where the destination is aligned they bypass the cache: the frame is
+// far larger than any cache, and a plain store would first read every line it writes.
+inline void store16(std::uint8_t* d, __m128i v)
+{
+    if ((reinterpret_cast<std::uintptr_t>(d) & 15) == 0)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+}
+#endif
+
 [[maybe_unused]] float load_float(const std::uint8_t* at)
 {
     float v;
@@ -44,7 +56,7 @@ void convert_rows_8(const frame_pixels& f, std::uint8_t* out, std::size_t out_st
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
             v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
             v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), v);
+            store16(d + 4 * x, v);
         }
 #endif
         for (; x < w; ++x) {
@@ -90,8 +102,7 @@ void convert_rows_16(const frame_pixels& f, std::uint8_t* out, std::size_t out_s
         std::size_t x = 0;
 #if defined(__SSE2__)
         for (; x + 4 <= w; x += 4, s += 32, d += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                             _mm_packus_epi16(two_sixteen_bit_pixels(s), two_sixteen_bit_pixels(s + 16)));
+            store16(d, _mm_packus_epi16(two_sixteen_bit_pixels(s), two_sixteen_bit_pixels(s + 16)));
         }
 #endif
         // The last pixels of a row, and every pixel without packed arithmetic: the table.
@@ -133,7 +144,7 @@ void convert_rows_32(const frame_pixels& f, std::uint8_t* out, std::size_t out_s
         for (; x + 4 <= w; x += 4, s += 64, d += 16) {
             const __m128i lo = _mm_packs_epi32(pixel_to_ints(s), pixel_to_ints(s + 16));
             const __m128i hi = _mm_packs_epi32(pixel_to_ints(s + 32), pixel_to_ints(s + 48));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+            store16(d, _mm_packus_epi16(lo, hi));
         }
         if (x + 2 <= w) {
             const __m128i two = _mm_packs_epi32(pixel_to_ints(s), pixel_to_ints(s + 16));
@@ -256,6 +267,10 @@ void convert_frame(const frame_pixels& f, std::uint8_t* out, std::size_t out_str
         case 2: convert_rows_16(f, out, out_stride, begin, end); break;
         default: convert_rows_32(f, out, out_stride, begin, end); break;
         }
+#if defined(__SSE2__)
+        // The streamed stores are visible to the caller once run() returns.
+        _mm_sfence();
+#endif
     });
 }
 
