@@ -71,14 +71,13 @@ void convert_rows_8(const frame_pixels& f, std::uint8_t* out, std::size_t out_st
 #if defined(__SSE2__)
 // Four 16-bit channels in blue, green, red, alpha order, unpacked to 32 bits, through the two
 // steps in registers: the same single-precision multiplies as channel_to_float and
-// float_to_byte, the same clamp and rounding.
+// float_to_byte and the same rounding. No clamp is needed here: the products lie between 0
+// and 511, and the packing to bytes saturates above 255 exactly as the clamp would.
 inline __m128i sixteen_to_ints(__m128i channels)
 {
     const __m128 factor = _mm_set1_ps(sixteen_bit_factor);
     const __m128 scale = _mm_set1_ps(255.0f);
-    __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(channels), factor), scale);
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), scale);
-    return _mm_cvtps_epi32(v);
+    return _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(channels), factor), scale));
 }
 
 // Two pixels (alpha, red, green, blue each) as eight bytes, blue, green, red, alpha each.
