@@ -538,6 +538,22 @@ TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette)
     expect_nothing_left(h, "rebuild");
 }
 
+TEST_F(FrameCapture, ThePalettesScreenshotCommandSavesIntoTheFolder)
+{
+    quorix::testing_override_host_executable(kd(dir_.at("programs/AE/Support Files/host.exe")));
+    aesim::host h(shot(16, 8, 6));
+    auto popup = make_popup(h);
+    popup->on_idle();
+    ASSERT_TRUE(popup->set_up()) << dump(h);
+    popup->settings().capture_folder = kd(captures_).to_string();
+    // The panel's "screenshot": the palette raises the request, the core renders and saves.
+    popup->perform_action(quorix::palette_screenshot);
+    ASSERT_EQ(files_in(captures_), std::vector<std::string>{first_name}) << dump(h);
+    EXPECT_EQ(read_image(captures_ / first_name).bgra, expected_image(16, 8, 6, false));
+    popup->on_death();
+    expect_nothing_left(h, "screenshot command");
+}
+
 TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt)
 {
     // A 5 x 3 picture with a different colour in every pixel, saved beside the project.
