@@ -18,9 +18,11 @@ constexpr std::uint16_t warning_popup_flags = 0;
 constexpr std::uint64_t key_escape = 27;
 constexpr float popup_font_size = 12.0f;
 constexpr const char* popup_font = "Arial";
-// The warning's text is measured within this box; the popup is the text's height + 50 tall
-// and its button stands 30 above the bottom.
-constexpr _vec2<int> warning_text_limit{320, 500};
+// The warning's text is drawn 10 in from either side and measured in that same width (wrapped
+// wider it could need fewer lines than it is drawn in, and run over the button); the popup is
+// the text's height + 50 tall and its button stands 30 above the bottom.
+constexpr int warning_text_margin = 10;
+constexpr int warning_text_max_height = 500;
 constexpr int warning_extra_height = 50;
 
 ui::event_manager& events() { return *ui::event_manager::instance(); }
@@ -150,7 +152,7 @@ EffectsWarningPopup::EffectsWarningPopup(ui::window& parent, _vec2<int> centre, 
     if (ui::drawer* d = drawer()) {
         d->set_text_font(popup_font, popup_font_size, ui::font_weight_normal, ui::font_style_normal);
         d->set_text_format(ui::text_align_center, ui::text_valign_center);
-        text_height = d->calc_text_size(message_, warning_text_limit).y;
+        text_height = d->calc_text_size(message_, {width - 2 * warning_text_margin, warning_text_max_height}).y;
     }
     const int h = text_height + warning_extra_height;
     set_rect({centre.x - width / 2, centre.y - h / 2, width, h});
@@ -190,7 +192,9 @@ void EffectsWarningPopup::draw()
         return;
     const ivec4 client = get_client_rect();
     draw_face(*d, *color_scheme_, client.w, client.h);
-    draw_message(*d, color_scheme_->prefs_text_color, {10, 10, client.w - 20, client.h - warning_extra_height},
+    draw_message(*d, color_scheme_->prefs_text_color,
+                 {warning_text_margin, warning_text_margin, client.w - 2 * warning_text_margin,
+                  client.h - warning_extra_height},
                  message_);
 }
 

@@ -199,6 +199,8 @@ TEST_F(SharedPopups, WarningPopupGrowsWithItsTextAndStaysCentred)
     };
     const row rows[] = {
         {"Settings exported.", 16},
+        // 306 wide: one line in the popup's 320, two in the 300 it is drawn in (measured there).
+        {std::string(25, 'a') + " " + std::string(25, 'b'), 31},
         {std::string(40, 'a') + " " + std::string(40, 'b') + " " + std::string(40, 'c') + " " + std::string(40, 'd'),
          61},
     };
