@@ -157,6 +157,12 @@ public:
     // The labels of the shortcut slots up to the first empty one.
     std::vector<std::string> shortcut_labels() const;
     void select_slot(EffectSlot* row) override;
+    // The row menu's edits. Each writes both list files into the user's folder. A favourite or
+    // blacklist entry reruns the search; a new or replaced shortcut hides the palette (also
+    // when no slot was free to take it).
+    void add_to_list(const EffectEntry* effect, bool to_blacklist) override;
+    void add_shortcut(const EffectEntry* effect) override;
+    void replace_shortcut(const EffectEntry* effect, std::size_t slot) override;
     EffectSlot* selected_row() const { return list_content.selected_row(); }
     // Mouse down on a shortcut button: a left press chooses the button's slot when the slot
     // holds an effect (sent as its override when a favourite of it has one).
