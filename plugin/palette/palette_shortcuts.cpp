@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "plugin/palette/effects_popup_window.h"
-#include "plugin/palette/override_substitution.h"
 
 namespace quorix {
 
@@ -22,13 +21,9 @@ void EffectsPopupWindow::choose_shortcut(const ui::event_info& info)
     const auto* button = dynamic_cast<const EffectsShorcutButton*>(info.source);
     if (!button || button->number < 1 || button->number > shortcuts_.size())
         return;
-    const EffectEntry* effect = shortcuts_[button->number - 1].effect;
-    if (!effect)
-        return;
-    const EffectEntry* sent = override_of(favourites_, effect);
-    ui::event_manager::instance()->fire_event(this, ui::event_type::clicked, ui::event_state_done, ui::default_agent,
-                                              static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(sent)));
-    hide();
+    // As typing the slot's digit: an empty slot chooses nothing and leaves the palette open.
+    if (const EffectEntry* effect = shortcuts_[button->number - 1].effect)
+        choose(effect);
 }
 
 }  // namespace quorix
