@@ -70,6 +70,7 @@ std::string palette_state::describe() const
 EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* settings, std::string news_server)
     : list_content(this, true),
       scroll_bar(ui::scroll_vertical, false),
+      shortcuts_bar(this),
       settings_(settings),
       news_(std::move(news_server))
 {
@@ -234,8 +235,8 @@ void EffectsPopupWindow::show_palette()
     shortcuts_bar.show(false);
     header_rect_ = {0, 0, window_rect_.w, header_height};
     if (layer_selected_ && any_shortcut_filled()) {
-        // The bar's buttons are rebuilt from the slots here once the bar has them.
         shortcuts_bar.show(true);
+        shortcuts_bar.rebuild(shortcuts_, color_scheme());
         header_rect_.h += shortcuts_bar_height;
     }
     place_buttons(window_rect_.w);

@@ -27,6 +27,7 @@
 #include "plugin/palette/effects_popup_interface.h"
 #include "plugin/palette/effects_scroll_bar.h"
 #include "plugin/palette/effects_settings.h"
+#include "plugin/palette/effects_shortcuts_bar.h"
 #include "plugin/palette/news_check.h"
 #include "plugin/palette/result_list.h"
 
@@ -156,7 +157,16 @@ public:
     // The labels of the shortcut slots up to the first empty one.
     std::vector<std::string> shortcut_labels() const;
     void select_slot(EffectSlot* row) override;
+    // The row menu's edits. Each writes both list files into the user's folder. A favourite or
+    // blacklist entry reruns the search; a new or replaced shortcut hides the palette (also
+    // when no slot was free to take it).
+    void add_to_list(const EffectEntry* effect, bool to_blacklist) override;
+    void add_shortcut(const EffectEntry* effect) override;
+    void replace_shortcut(const EffectEntry* effect, std::size_t slot) override;
     EffectSlot* selected_row() const { return list_content.selected_row(); }
+    // Mouse down on a shortcut button: a left press chooses the button's slot when the slot
+    // holds an effect (sent as its override when a favourite of it has one).
+    void choose_shortcut(const kdsdk::ui::event_info& info);
     // Switches to a scheme (any index but 0 or 1 is Dark); without force the scheme in use is
     // left alone.
     void apply_color_scheme(std::int32_t index, bool force);
@@ -206,8 +216,7 @@ public:
     kdsdk::ui::generic_button settings_button;
     kdsdk::ui::generic_button logo_button;
     kdsdk::ui::generic_button news_badge;
-    // The bar of the nine effect shortcuts; its buttons come with the shortcuts bar itself.
-    kdsdk::ui::generic_panel shortcuts_bar;
+    EffectsShortcutsBar shortcuts_bar;
 
 private:
     void bind_commands();

@@ -88,6 +88,7 @@ EffectSlot::EffectSlot(EffectsPopupInterface* owner_, bool menu_enabled_) : owne
     events().add_event(this, this, ui::event_type::draw, [this](const ui::event_info&) { draw(); });
     events().add_event(this, this, ui::event_type::mouse_enter, [this](const ui::event_info&) { hover(true); });
     events().add_event(this, this, ui::event_type::mouse_leave, [this](const ui::event_info&) { hover(false); });
+    events().add_event(this, this, ui::event_type::mouse_up, [this](const ui::event_info& e) { show_menu(e); });
 }
 
 EffectSlot::~EffectSlot() = default;

@@ -61,6 +61,9 @@ public:
     // Position in the list's display order.
     std::size_t index = 0;
 
+    // Mouse up: the right button opens the row's context menu when the menu is enabled.
+    void show_menu(const kdsdk::ui::event_info& info);
+
 private:
     void draw();
     void hover(bool inside);
