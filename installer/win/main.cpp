@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "installer/win/elevation.h"
 #include "installer/wizard/installer_ui.h"
 #include "kdsdk/ui/win32/win32_platform.h"
@@ -15,9 +13,10 @@ namespace {
 void run_wizard()
 {
     kdsdk::ui::win32::platform platform;
-    // The wizard's destructor waits for a running install job.
-    auto wizard = std::make_unique<installer::InstallerUI>();
-    wizard->show_modal();
+    // Its destructor waits for a running install job, so the program never ends in the middle
+    // of writing the plug-in.
+    installer::InstallerUI wizard;
+    wizard.show_modal();
 }
 
 }  // namespace

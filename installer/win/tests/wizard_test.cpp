@@ -14,6 +14,8 @@
 
 #include "installer/wizard/install_error_text.h"
 #include "installer/wizard/installer_ui.h"
+#include "kdsdk/kd_exception.h"
+#include "kdsdk/shell.h"
 #include "kdsdk/ui/win32/win32_platform.h"
 
 namespace {
@@ -299,6 +301,118 @@ TEST(WizardTexts, RetryQuestionAndProductTitle)
               "The installation of Quorix for After Effects Custom failed!\n\nCould not load the script file from the "
               "installer (Error code: 111).\n - The installer file may be corrupt.\n\nPlease contact support if you "
               "continue to have trouble.\n\nDo you want to retry?");
+}
+
+}  // namespace
+
+namespace {
+
+// The folder dialog as the user answers it.
+class scripted_dialogs : public kdsdk::shell_backend {
+public:
+    std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle, int, std::string_view,
+                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override
+    {
+        return {};
+    }
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle parent, std::string_view title,
+                                          const kdsdk::file_path& start) override
+    {
+        parents.push_back(parent);
+        titles.emplace_back(title);
+        starts.push_back(start);
+        if (fail)
+            throw kd_exception("unable to display the folder \"select\" dialog box");
+        return answer;
+    }
+    void shell_open(std::string_view) override {}
+    void shell_reveal(const kdsdk::file_path&) override {}
+
+    kdsdk::file_path answer;
+    bool fail = false;
+    std::vector<kdsdk::os_window_handle> parents;
+    std::vector<std::string> titles;
+    std::vector<kdsdk::file_path> starts;
+};
+
+class WizardCustomFolders : public Wizard {
+protected:
+    void SetUp() override
+    {
+        Wizard::SetUp();
+        kdsdk::set_shell_backend(&dialogs);
+    }
+    void TearDown() override
+    {
+        kdsdk::set_shell_backend(nullptr);
+        Wizard::TearDown();
+    }
+    void press(installer::InstallerButton& button) { kdsdk::ui::fire(&button, kdsdk::ui::event_type::mouse_up, 1); }
+    scripted_dialogs dialogs;
+};
+
+TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
+{
+    const fs::path mine = root_ / L"My Plug-ins", scripts = root_ / L"My Scripts";
+    wizard->selected[installer::custom_slot] = true;
+    dialogs.answer = kdsdk::file_path(mine.wstring());
+    press(wizard->plugin_path_button);
+    dialogs.answer = kdsdk::file_path(scripts.wstring());
+    press(wizard->script_path_button);
+    ASSERT_EQ(dialogs.titles.size(), 2u);
+    EXPECT_EQ(dialogs.titles[0], "Custom Folder");
+    EXPECT_TRUE(dialogs.starts[0].empty());
+    EXPECT_EQ(dialogs.parents[0], wizard->native().native_handle());
+    EXPECT_NE(dialogs.parents[0], nullptr);
+    const std::string mine8 = kdsdk::file_path(mine.wstring()).to_string();
+    EXPECT_EQ(wizard->custom_plugin_label.text(), "Custom Plugin Path: " + mine8);
+    EXPECT_EQ(wizard->custom_script_label.text(), "Custom Script Path: " + kdsdk::file_path(scripts.wstring()).to_string());
+
+    // Cancelled or failed dialogs change nothing.
+    dialogs.answer = kdsdk::file_path();
+    press(wizard->plugin_path_button);
+    dialogs.fail = true;
+    press(wizard->script_path_button);
+    EXPECT_EQ(wizard->custom_plugin_folder, kdsdk::file_path(mine.wstring()));
+    EXPECT_EQ(wizard->custom_script_folder, kdsdk::file_path(scripts.wstring()));
+    EXPECT_EQ(wizard->custom_plugin_label.text(), "Custom Plugin Path: " + mine8);
+
+    wizard->set_page(2);
+    EXPECT_NE(wizard->summary_label.text().find("Custom:\n[Plugin] " + mine8 + "\\Keldane\n[Script] " +
+                                                 kdsdk::file_path(scripts.wstring()).to_string() + "\n"),
+              std::string::npos)
+        << wizard->summary_label.text();
+    fs::create_directories(mine);
+    wizard->set_page(3);
+    run_job();
+    ASSERT_TRUE(wizard->finished);
+    EXPECT_EQ(read_bytes(mine / L"Keldane\\Quorix.aex"), read_bytes(own_folder() / L"built\\Quorix.aex"));
+    EXPECT_EQ(read_bytes(scripts / L"ScriptUI Panels\\Quorix.jsx"), read_bytes(own_folder() / L"built\\Quorix.jsx"));
+}
+
+// Cancel asks first; OK ends the wizard even while a job runs, and the wizard's end waits for
+// the job, so nothing is left half-written.
+TEST_F(Wizard, CancelAsksAndTheEndWaitsForTheJob)
+{
+    const fs::path a = found(9, L"AE 2017");
+    int result = 0;
+    answer = [&] { return result; };
+    kdsdk::ui::fire(&wizard->cancel_button, kdsdk::ui::event_type::mouse_up, 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Exit Installer");
+    EXPECT_EQ(asked[0].text, "Are you sure you want to cancel Quorix for After Effects installation?");
+    EXPECT_EQ(asked[0].buttons, kdsdk::ui::msg_buttons_ok_cancel);
+    EXPECT_EQ(wizard->modal_result(), 0);
+
+    wizard->set_page(3);
+    result = 1;
+    kdsdk::ui::fire(&wizard->cancel_button, kdsdk::ui::event_type::mouse_up, 1);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(wizard->modal_result(), 1);
+    wizard.reset();
+    EXPECT_EQ(read_bytes(a / L"Keldane\\Quorix.aex"), read_bytes(own_folder() / L"built\\Quorix.aex"));
+    EXPECT_EQ(read_bytes(a.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"),
+              read_bytes(own_folder() / L"built\\Quorix.jsx"));
 }
 
 }  // namespace
