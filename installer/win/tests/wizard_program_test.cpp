@@ -300,3 +300,42 @@ TEST(WizardProgramResources, ManifestAndIconGroup)
 }
 
 }  // namespace
+
+namespace {
+
+// Without the marker the program hands itself to the shell's "runas" verb and ends at once;
+// the instance the shell starts carries "/UAC" and shows the wizard. (Wine has no elevation:
+// its shell starts the program with the user's rights and no prompt.)
+TEST(WizardProgramStart, WithoutTheMarkerItRelaunchesItselfAndEnds)
+{
+    std::wstring command = L"\"" + (own_folder() / L"built\\kdinstaller.exe").wstring() + L"\"";
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    PROCESS_INFORMATION first{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &first));
+    ASSERT_EQ(WaitForSingleObject(first.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(first.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(window_of(first.dwProcessId, wizard_title), nullptr);
+    CloseHandle(first.hThread);
+    CloseHandle(first.hProcess);
+
+    HWND wizard = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (wizard = FindWindowW(nullptr, wizard_title)) != nullptr && IsWindowVisible(wizard); },
+                         20000));
+    DWORD second_id = 0;
+    GetWindowThreadProcessId(wizard, &second_id);
+    EXPECT_NE(second_id, first.dwProcessId);
+    HANDLE second = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, second_id);
+    ASSERT_NE(second, nullptr);
+    // Closing through the frame ends the modal run; nothing was installed.
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(second, 10000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(second, 1);
+    EXPECT_TRUE(ended);
+    CloseHandle(second);
+}
+
+}  // namespace
