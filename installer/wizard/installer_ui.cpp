@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "installer/wizard/install_error_text.h"
-#include "kdsdk/kd_exception.h"
 #include "kdsdk/shell.h"
 #include "kdsdk/ui/drawer.h"
 #include "kdsdk/ui/widgets/message_popup.h"
@@ -290,14 +289,9 @@ void InstallerUI::choose_custom_folder(const event_info& info)
 {
     const bool plugin = info.source == &plugin_path_button;
     if (plugin || info.source == &script_path_button) {
-        file_path chosen;
-        try {
-            chosen = kdsdk::file_browser::folder_select_dialog(native().native_handle(), "Custom Folder",
-                                                               plugin_folders[custom_slot]);
-        } catch (const kd_exception&) {
-            // The dialog could not be shown: as if cancelled.
-            return;
-        }
+        // A dialog that cannot be shown throws; the platform's error handler reports it.
+        const file_path chosen = kdsdk::file_browser::folder_select_dialog(native().native_handle(), "Custom Folder",
+                                                                           plugin_folders[custom_slot]);
         if (chosen.empty())
             return;
         if (plugin) {

@@ -73,43 +73,69 @@ HWND window_of(DWORD process, const wchar_t* title)
     return s.found;
 }
 
-// Saves the window's client area as it is on the screen.
-void screenshot(HWND hwnd, const std::wstring& name)
+// The window's client area as it is on the screen: width, height and RGBA pixels.
+struct capture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+capture capture_client(HWND hwnd)
 {
     RECT client{};
     GetClientRect(hwnd, &client);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    const int w = client.right, h = client.bottom;
+    capture c{client.right, client.bottom, {}};
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biWidth = c.width;
+    bi.bmiHeader.biHeight = -c.height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    BitBlt(mem, 0, 0, c.width, c.height, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    c.rgba.assign(static_cast<std::size_t>(c.width) * c.height * 4, 0);
     const auto* bgra = static_cast<const std::uint8_t*>(bits);
-    for (std::size_t i = 0; bgra && i < rgba.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
+    for (std::size_t i = 0; bgra && i < c.rgba.size(); i += 4) {
+        c.rgba[i] = bgra[i + 2];
+        c.rgba[i + 1] = bgra[i + 1];
+        c.rgba[i + 2] = bgra[i];
+        c.rgba[i + 3] = 255;
     }
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
-    const auto png = kdsdk::ui::encode_png(w, h, false, rgba.data());
+    return c;
+}
+
+// Saves what the window shows once it differs from `before` (a page that has been left), or
+// after a few seconds; answers what was saved.
+capture screenshot(HWND hwnd, const std::wstring& name, const capture& before = {})
+{
+    capture c = capture_client(hwnd);
+    for (int tries = 0; tries < 50 && !before.rgba.empty() && c.rgba == before.rgba; ++tries) {
+        Sleep(100);
+        c = capture_client(hwnd);
+    }
+    const auto png = kdsdk::ui::encode_png(c.width, c.height, false, c.rgba.data());
     fs::create_directories(own_folder() / L"screens");
     std::ofstream(own_folder() / L"screens" / (name + L".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return c;
+}
+
+bool banner_shown(const capture& c)
+{
+    if (c.width < 160 || c.height < 310)
+        return false;
+    const std::uint8_t* p = &c.rgba[(static_cast<std::size_t>(300) * c.width + 10) * 4];
+    return p[0] > p[1] + 20 && p[2] > p[1] + 30;
 }
 
 // A click as the user makes it: the pointer on the client point, then the button messages.
@@ -188,7 +214,8 @@ protected:
         wait_for([&] { return (hwnd = window_of(process_.dwProcessId, wizard_title)) != nullptr; }, 20000);
         if (hwnd) {
             SetForegroundWindow(hwnd);
-            Sleep(500);
+            // Painted: the banner's purple at its lower left.
+            wait_for([&] { return banner_shown(capture_client(hwnd)); }, 10000);
         }
         return hwnd;
     }
@@ -213,11 +240,12 @@ TEST_F(WizardProgram, InstallsTwoFoundVersionsPageByPage)
     ASSERT_FALSE(cc2018.empty()) << "the machine's registry cannot be written here";
     HWND wizard = start();
     ASSERT_NE(wizard, nullptr);
-    screenshot(wizard, L"wizard_0_introduction");
+    capture page = screenshot(wizard, L"wizard_0_introduction");
+    EXPECT_TRUE(banner_shown(page));
     click(wizard, next_button.x, next_button.y);
-    screenshot(wizard, L"wizard_1_versions");
+    page = screenshot(wizard, L"wizard_1_versions", page);
     click(wizard, next_button.x, next_button.y);
-    screenshot(wizard, L"wizard_2_summary");
+    page = screenshot(wizard, L"wizard_2_summary", page);
     click(wizard, next_button.x, next_button.y);
 
     const std::string plugin = read_bytes(own_folder() / L"built\\Quorix.aex");
@@ -227,7 +255,7 @@ TEST_F(WizardProgram, InstallsTwoFoundVersionsPageByPage)
                                 other.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"};
     EXPECT_TRUE(wait_for([&] { return fs::exists(scripts[0]) && fs::exists(scripts[1]); }, 30000));
     Sleep(1000);
-    screenshot(wizard, L"wizard_3_result");
+    screenshot(wizard, L"wizard_3_result", page);
     for (const auto& file : installed)
         EXPECT_EQ(read_bytes(file), plugin) << file;
     for (const auto& file : scripts)

@@ -371,8 +371,9 @@ TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
     // Cancelled or failed dialogs change nothing.
     dialogs.answer = kdsdk::file_path();
     press(wizard->plugin_path_button);
+    // A dialog that cannot be shown is reported by its exception and changes nothing either.
     dialogs.fail = true;
-    press(wizard->script_path_button);
+    EXPECT_THROW(press(wizard->script_path_button), kd_exception);
     EXPECT_EQ(wizard->custom_plugin_folder, kdsdk::file_path(mine.wstring()));
     EXPECT_EQ(wizard->custom_script_folder, kdsdk::file_path(scripts.wstring()));
     EXPECT_EQ(wizard->custom_plugin_label.text(), "Custom Plugin Path: " + mine8);
