@@ -91,6 +91,9 @@ public:
     // where the backend cannot do it.
     virtual void attach_system_window(void* handle);
     bool is_attached() const { return attached_; }
+    // The system's handle of the window, for the system's own dialogs to name as their owner
+    // (an HWND on Windows); null where the backend has none.
+    virtual void* native_handle() const { return nullptr; }
 
     // --- Portable operations.
 

@@ -60,6 +60,7 @@ public:
     void attach_system_window(void* handle) override;
 
     HWND hwnd() const { return hwnd_; }
+    void* native_handle() const override { return hwnd_; }
     DWORD style() const { return styles_.style; }
     DWORD ex_style() const { return styles_.ex_style; }
     bool edge_resize() const { return styles_.edge_resize; }
