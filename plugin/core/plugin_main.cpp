@@ -55,14 +55,5 @@ QX_EXPORT void AE_CALL ESFreeMem(void* buffer)
 
 QX_EXPORT int32_t AE_CALL execute(ES_TaggedData* argv, int32_t argc, ES_TaggedData* result)
 {
-    using namespace quorix;
-    try {
-        return run_script_command(argv, argc, result);
-    } catch (const std::exception& e) {
-        report_fatal_error(&e, effects_popup() ? effects_popup()->basic() : nullptr);
-    } catch (...) {
-        report_fatal_error(nullptr, effects_popup() ? effects_popup()->basic() : nullptr);
-    }
-    // The script still learns that the command failed.
-    return ES_ERR_GENERAL;
+    return quorix::execute_script(quorix::effects_popup(), argv, argc, result);
 }

@@ -1,21 +1,128 @@
 #include "plugin/core/script_interface.h"
 
 #include <cstring>
+#include <exception>
 #include <new>
+#include <vector>
+
+#include "plugin/core/effects_popup.h"
+#include "plugin/core/panel/panel_pictures.h"
+#include "plugin/core/panel/status_text.h"
+#include "plugin/core/picture_scale.h"
 
 namespace quorix {
 
-int32_t run_script_command(const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result)
+namespace {
+
+// The palette's command codes the panel's words stand for.
+constexpr int command_screenshot = 1, command_export = 2, command_gallery = 3, command_preferences = 4,
+              command_logo = 5, command_save = 6, command_news = 7;
+
+void set_undefined(ES_TaggedData* result)
+{
+    if (!result)
+        return;
+    result->data.raw = 0;
+    result->type = ES_TYPE_UNDEFINED;
+}
+
+void set_integer(ES_TaggedData* result, int value)
+{
+    if (!result)
+        return;
+    result->data.raw = 0;
+    result->data.integer = value;
+    result->type = ES_TYPE_INTEGER;
+}
+
+}  // namespace
+
+std::string request_status_text()
+{
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const panel_png& p : panel_pictures())
+        pictures.push_back(quarter_size_png(p.data, p.size));
+    return status_text(current_shortcut_choice(), pictures);
+}
+
+int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result)
 {
     if (!argv || argc < 1 || argv[0].type != ES_TYPE_STRING || !argv[0].data.string)
         return ES_ERR_BAD_ARGUMENT;
-    // No command is known yet: every one answers -1, as an unknown command does.
-    if (result) {
-        result->type = ES_TYPE_INTEGER;
-        result->data.raw = 0;
-        result->data.integer = -1;
+    // Words are compared exactly, case and length included.
+    const char* word = argv[0].data.string;
+    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
+
+    if (is("requeststatus")) {
+        // Answered from the files alone: the panel is built also where the plug-in never
+        // started its interface.
+        const std::string text = request_status_text();
+        if (result) {
+            result->data.raw = 0;
+            result->data.string = new_script_text(text.data(), text.size());
+            result->type = ES_TYPE_SCRIPT;
+        }
+        return ES_ERR_OK;
+    }
+    if (is("shortcut") && argc != 2)
+        return ES_ERR_BAD_ARGUMENT;
+
+    struct command {
+        const char* word;
+        int code;
+    };
+    static const command commands[] = {
+        {"shortcut", command_save},     {"news", command_news},   {"screenshot", command_screenshot},
+        {"export", command_export},     {"gallery", command_gallery}, {"preferences", command_preferences},
+        {"logo", command_logo},
+    };
+    const command* found = nullptr;
+    for (const command& c : commands)
+        if (is(c.word))
+            found = &c;
+    if (!found || !popup) {
+        set_integer(result, -1);
+        return ES_ERR_OK;
+    }
+    switch (found->code) {
+    case command_save:
+        popup->settings().shortcut = shortcut_argument(argv[1]);
+        popup->perform_action(command_save);
+        set_undefined(result);
+        break;
+    case command_news: set_integer(result, popup->perform_action(command_news)); break;
+    case command_preferences:
+        popup->perform_action(command_preferences);
+        set_integer(result, popup->settings().shortcut);
+        break;
+    default:
+        popup->perform_action(found->code);
+        set_undefined(result);
+        break;
     }
     return ES_ERR_OK;
+}
+
+int32_t execute_script(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result) noexcept
+{
+    const char* message = nullptr;
+    try {
+        return run_script_command(popup, argv, argc, result);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    if (result) {
+        set_undefined(result);
+        try {
+            const std::string text = message ? message : "Quorix: the command failed";
+            result->data.string = new_script_text(text.data(), text.size());
+            result->type = ES_TYPE_STRING;
+        } catch (...) {
+            set_undefined(result);
+        }
+    }
+    return ES_ERR_GENERAL;
 }
 
 char* new_script_text(const char* text, std::size_t size)

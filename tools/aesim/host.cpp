@@ -518,6 +518,7 @@ bool host::load(const std::wstring& library_path)
         return false;
     }
     module_ = module;
+    library_path_ = library_path;
     record("host", "load", props->get("name") + " (" + props->get("category") + "), entry " + entry_name);
     record("hook", "entry", "version " + std::to_string(config_.major_version) + "." +
                                 std::to_string(config_.minor_version) + ", plug-in " +
@@ -564,6 +565,7 @@ void host::quit()
     if (module_) {
         FreeLibrary(module_);
         module_ = nullptr;
+        library_path_.clear();
         record("host", "unload");
     }
     for (const auto& [suite, n] : outstanding_)

@@ -139,6 +139,8 @@ public:
     // configured failures begin again as the configuration gives them.
     bool load(const std::wstring& library_path);
     bool loaded() const { return module_ != nullptr; }
+    // The path the loaded library was loaded from (empty when none is).
+    const std::wstring& library_path() const { return library_path_; }
     // Pumps the message queue and calls every idle hook, count times.
     void idle(int count = 1);
     // Calls the death hooks once, then unloads the library.
@@ -262,6 +264,7 @@ private:
     HWND tool_ = nullptr;
     HWND other_ = nullptr;
     HMODULE module_ = nullptr;
+    std::wstring library_path_;
     AEGP_GlobalRefcon global_refcon_ = nullptr;
     std::vector<idle_entry> idle_hooks_;
     std::vector<death_entry> death_hooks_;

@@ -1,6 +1,7 @@
 #include "tools/aesim/step_script.h"
 
 #include "tools/aesim/install_layout.h"
+#include "tools/aesim/script_engine.h"
 #include "tools/aesim/text.h"
 
 #include <windows.h>
@@ -232,6 +233,17 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             s.target = trim(std::string_view(rest).substr(w[1].size()));
             if (lower(s.target) == "screen")
                 s.target.clear();
+        } else if (verb == "execute") {
+            s.what = step::kind::execute;
+            if (w.size() < 2 || w.size() > 3)
+                return fail("execute takes a command word and at most one argument");
+            s.words.assign(w.begin() + 1, w.end());
+        } else if (verb == "serve") {
+            s.what = step::kind::serve;
+            s.count = default_serve_ms;
+            if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !read_number(w[2], 1, max_serve_ms, s.count)))
+                return fail("serve takes a file and milliseconds, 1 to " + std::to_string(max_serve_ms));
+            s.argument = w[1];
         } else {
             return fail("unknown step \"" + w[0] + "\"");
         }
@@ -328,6 +340,23 @@ void run_idle(host& h, int count, std::ostream& transcript)
     }
 }
 
+// The plug-in the host loaded, called again through its path as the script engine calls it.
+void run_execute(host& h, const std::vector<std::string>& words)
+{
+    if (!h.loaded()) {
+        h.note("execute", "-> no plug-in is loaded");
+        return;
+    }
+    std::vector<script_value> arguments;
+    script_value word;
+    word.type = 4;  // a string
+    word.text = words[0];
+    arguments.push_back(word);
+    if (words.size() > 1)
+        arguments.push_back(step_argument(words[1]));
+    h.note("execute", call_external(h.library_path(), "execute", arguments).describe());
+}
+
 }  // namespace
 
 void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript)
@@ -361,6 +390,11 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
         case step::kind::type: h.type_text(to_wide(s.argument)); break;
         case step::kind::press: h.press_keys(s.keys); break;
         case step::kind::wait: h.wait(s.count); break;
+        case step::kind::execute: run_execute(h, s.words); break;
+        case step::kind::serve:
+            if (!serve_scripts(h, to_wide(s.argument), s.count))
+                h.note("serve", "-> no loopback port could be opened and named in " + s.argument);
+            break;
         case step::kind::screenshot: {
             // What the plug-in drew reaches the screen through the message loop first.
             h.wait(screenshot_settle_ms);

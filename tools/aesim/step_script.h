@@ -30,6 +30,15 @@
 //                         user's local application-data folder (folders made as needed), as
 //                         a user editing a file by hand; in TEXT "\n" is a line break, "\#" a
 //                         "#" (a bare one starts the comment) and "\\" a backslash
+//   execute WORD [ARG]    calls the plug-in's script function `execute` as the host's script
+//                         engine does (the library loaded again by its path around the one
+//                         call, ESFreeMem for a text result): WORD as a string, ARG as an
+//                         integer, a double (with a point or an exponent, or nan, inf) or a
+//                         string
+//   serve FILE [MS]       serves script calls from outside on a loopback port for up to MS
+//                         milliseconds (default 120000, at most 600000) or until an end
+//                         request, the message loop and idle hooks running; the port goes
+//                         into FILE (relative to the current folder). See script_engine.h
 //   quit                  death hooks, then unload the plug-in (also done after the last step)
 //
 // After every step but a comment the transcript lists each composition's layers with their
@@ -50,11 +59,13 @@ struct step {
     enum class kind {
         comment, idle, keys, foreground, catalogue, quit,
         activate, select, mouse, click, type, press, wait, screenshot, write,
+        execute, serve,
     } what;
     int count = 1;
     int x = 0, y = 0;       // mouse, click
     std::string argument;   // activate, select, type: the name or text; screenshot, write: the file
     std::string target;     // screenshot: empty for the screen, "main" or a window title; write: the text
+    std::vector<std::string> words;  // execute: the command word and its argument
     std::vector<int> keys;
     window_role window = window_role::main;
     std::string text;     // the step as written (words joined by one space), for the transcript
@@ -64,6 +75,8 @@ struct step {
 inline constexpr int max_idle_count = 10000;
 inline constexpr int max_wait_ms = 60000;
 inline constexpr int screenshot_settle_ms = 200;
+inline constexpr int default_serve_ms = 120000;
+inline constexpr int max_serve_ms = 600000;
 inline constexpr int idle_progress_every = 1000;
 
 // A key name as the script writes it, or nullopt.
