@@ -35,6 +35,17 @@ void set_integer(ES_TaggedData* result, int value)
     result->type = ES_TYPE_INTEGER;
 }
 
+// The message travels as a string result beside the error code, for the engine to raise.
+void fail_with(ES_TaggedData* result, const char* message)
+{
+    set_undefined(result);
+    if (!result)
+        return;
+    const std::size_t size = std::strlen(message);
+    result->data.string = new_script_text(message, size);
+    result->type = ES_TYPE_STRING;
+}
+
 }  // namespace
 
 std::string request_status_text()
@@ -105,22 +116,17 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
 
 int32_t execute_script(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result) noexcept
 {
-    const char* message = nullptr;
     try {
-        return run_script_command(popup, argv, argc, result);
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-    }
-    if (result) {
-        set_undefined(result);
         try {
-            const std::string text = message ? message : "Quorix: the command failed";
-            result->data.string = new_script_text(text.data(), text.size());
-            result->type = ES_TYPE_STRING;
+            return run_script_command(popup, argv, argc, result);
+        } catch (const std::exception& e) {
+            fail_with(result, e.what());
         } catch (...) {
-            set_undefined(result);
+            fail_with(result, "Quorix: the command failed");
         }
+    } catch (...) {
+        // No memory even for the message: the engine still learns of the failure.
+        set_undefined(result);
     }
     return ES_ERR_GENERAL;
 }
