@@ -241,13 +241,15 @@ function finish() {
   check(has(/^aesim: 0 message box\(es\), every suite released$/), 'no message box, every suite released');
   if (expectCapture) {
     const saved = lines.map((l) => /Quorix: capture: saved (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]);
-    let exists = false;
-    if (saved.length === 1) {
-      const unix = spawnSync('winepath', ['-u', saved[0]], { encoding: 'utf8' }).stdout.trim();
-      exists = fs.existsSync(unix) && fs.readFileSync(unix).subarray(0, 4).toString('latin1') === '\x89PNG';
-      if (exists) fs.rmSync(unix);
+    // Two screenshot presses, two files.
+    let exists = saved.length === 2;
+    for (const file of saved) {
+      const unix = spawnSync('winepath', ['-u', file], { encoding: 'utf8' }).stdout.trim();
+      const png = fs.existsSync(unix) && fs.readFileSync(unix).subarray(0, 4).toString('latin1') === '\x89PNG';
+      exists = exists && png;
+      if (fs.existsSync(unix)) fs.rmSync(unix);
     }
-    check(exists, 'the screenshot press left a capture file ' + JSON.stringify(saved));
+    check(exists, 'each screenshot press left a capture file ' + JSON.stringify(saved));
   }
   if (failures.length) console.log('-- transcript\n' + transcript);
   fs.rmSync(work, { recursive: true, force: true });
