@@ -14,10 +14,6 @@ namespace quorix {
 
 namespace {
 
-// The palette's command codes the panel's words stand for.
-constexpr int command_screenshot = 1, command_export = 2, command_gallery = 3, command_preferences = 4,
-              command_logo = 5, command_save = 6, command_news = 7;
-
 void set_undefined(ES_TaggedData* result)
 {
     if (!result)
@@ -83,9 +79,9 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
         int code;
     };
     static const command commands[] = {
-        {"shortcut", command_save},     {"news", command_news},   {"screenshot", command_screenshot},
-        {"export", command_export},     {"gallery", command_gallery}, {"preferences", command_preferences},
-        {"logo", command_logo},
+        {"shortcut", palette_save},      {"news", palette_news_count}, {"screenshot", palette_screenshot},
+        {"export", palette_export_menu}, {"gallery", palette_gallery}, {"preferences", palette_preferences},
+        {"logo", palette_news_page},
     };
     const command* found = nullptr;
     for (const command& c : commands)
@@ -96,14 +92,14 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
         return ES_ERR_OK;
     }
     switch (found->code) {
-    case command_save:
+    case palette_save:
         popup->settings().shortcut = shortcut_argument(argv[1]);
-        popup->perform_action(command_save);
+        popup->perform_action(palette_save);
         set_undefined(result);
         break;
-    case command_news: set_integer(result, popup->perform_action(command_news)); break;
-    case command_preferences:
-        popup->perform_action(command_preferences);
+    case palette_news_count: set_integer(result, popup->perform_action(palette_news_count)); break;
+    case palette_preferences:
+        popup->perform_action(palette_preferences);
         set_integer(result, popup->settings().shortcut);
         break;
     default:
