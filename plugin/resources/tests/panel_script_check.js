@@ -5,9 +5,8 @@
 // host's script engine does. The test looks at the panel the script built, moves the mouse
 // over its buttons and presses them, and reads what reached the plug-in from aesim's
 // transcript.
-//   node panel_script_check.js AESIM_EXE QUORIX_AEX QUORIX_JSX [--capture]
-// (inside the tests' Wine environment). With --capture the screenshot press must also leave
-// a capture file.
+//   node panel_script_check.js AESIM_EXE QUORIX_AEX QUORIX_JSX
+// (inside the tests' Wine environment). Each screenshot press must leave a capture file.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -17,7 +16,6 @@ const { spawn, spawnSync } = require('child_process');
 const { runPanelScript, ES_INTEGER, ES_STRING, ES_SCRIPT } = require('./scriptui_stand_in.js');
 
 const [aesim, aex, jsx] = process.argv.slice(2, 5).map((p) => path.resolve(p));
-const expectCapture = process.argv.includes('--capture');
 const failures = [];
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -80,8 +78,7 @@ const project = {
   aesim_project: 1,
   project: {
     name: 'Panel.aep',
-    compositions: [expectCapture ? { name: 'Main Comp', layers: [{ name: 'Title', type: 'text' }], width: 64, height: 36 }
-                                 : { name: 'Main Comp', layers: [{ name: 'Title', type: 'text' }] }],
+    compositions: [{ name: 'Main Comp', layers: [{ name: 'Title', type: 'text' }], width: 64, height: 36 }],
     active_item: 'Main Comp',
   },
 };
@@ -239,7 +236,7 @@ function finish() {
   check(same(commands.filter((c) => c !== 0), [7, 1, 1, 3]), 'news, screenshot twice and gallery reached the palette ' + JSON.stringify(commands));
   check(lines.filter((l) => /^ {2}host {4}script execute\(/.test(l)).length === 6, 'six calls served');
   check(has(/^aesim: 0 message box\(es\), every suite released$/), 'no message box, every suite released');
-  if (expectCapture) {
+  {
     const saved = lines.map((l) => /Quorix: capture: saved (.*)$/.exec(l)).filter(Boolean).map((m) => m[1]);
     // Two screenshot presses, two files.
     let exists = saved.length === 2;
