@@ -413,6 +413,34 @@ bool headless_bitmap::save_to_file(const file_path& path, int format) {
     return static_cast<bool>(out);
 }
 
+void headless_bitmap::scale_to(_vec2<int> size) {
+    if (pixels_.empty() || size.x <= 0 || size.y <= 0 || size.x > 16384 || size.y > 16384) {
+        throw kd_exception("unable to create a bitmap from the format converter");
+    }
+    const int sw = size_.x, sh = size_.y;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size.x) * size.y * 4);
+    for (int y = 0; y < size.y; ++y) {
+        const int y0 = static_cast<int>(static_cast<long long>(y) * sh / size.y);
+        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * sh / size.y));
+        for (int x = 0; x < size.x; ++x) {
+            const int x0 = static_cast<int>(static_cast<long long>(x) * sw / size.x);
+            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * sw / size.x));
+            unsigned long long sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* row = &pixels_[(static_cast<std::size_t>(sy) * sw + x0) * 4];
+                for (int sx = x0; sx < x1; ++sx, row += 4) {
+                    for (int c = 0; c < 4; ++c) sum[c] += row[c];
+                }
+            }
+            const unsigned long long n = static_cast<unsigned long long>(y1 - y0) * (x1 - x0);
+            std::uint8_t* to = &out[(static_cast<std::size_t>(y) * size.x + x) * 4];
+            for (int c = 0; c < 4; ++c) to[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    pixels_ = std::move(out);
+    size_ = size;
+}
+
 bool headless_bitmap::copy_to_clipboard() {
     if (!loaded_ || platform_.clipboard_unavailable) return false;
     platform_.clipboard_image = platform::clip_image{size_, pixels_};

@@ -167,6 +167,9 @@ public:
     bool save_to_file(const file_path& path, int format) override;
     std::vector<std::uint8_t> encode_png_to_memory() override;
     bool copy_to_clipboard() override;
+    // Averages the source pixels each target pixel covers (a box filter, close to the
+    // system's Fant scaler on Windows).
+    void scale_to(_vec2<int> size) override;
 
     // B, G, R, A rows top to bottom.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }

@@ -44,20 +44,26 @@ void scroll_bar::on_create() {
 }
 
 void scroll_bar::set_scroll_panel(widget* panel) {
+    event_manager& ev = *event_manager::instance();
+    // A bar given panel after panel (the gallery's column is rebuilt by every scan) watches
+    // only the last one and its parent.
+    for (std::uint32_t id : panel_watch_) ev.remove_event(id);
+    panel_watch_.clear();
     panel_ = panel;
     if (panel) {
         place_panel(0);
-        event_manager& ev = *event_manager::instance();
-        ev.add_event(panel, this, event_type::resized, [this](const event_info&) { update_bar(); });
-        ev.add_event(panel, this, event_type::moved, [this](const event_info&) { update_bar(); });
-        ev.add_event(panel, this, event_type::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
+        panel_watch_.push_back(ev.add_event(panel, this, event_type::resized, [this](const event_info&) { update_bar(); }));
+        panel_watch_.push_back(ev.add_event(panel, this, event_type::moved, [this](const event_info&) { update_bar(); }));
+        panel_watch_.push_back(ev.add_event(panel, this, event_type::mouse_wheel,
+                                            [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); }));
         // The bar never owns its panel; one that goes first must not leave the bar pointing at it.
-        ev.add_event(panel, this, event_type::destroyed, [this](const event_info&) {
+        panel_watch_.push_back(ev.add_event(panel, this, event_type::destroyed, [this](const event_info&) {
             panel_ = nullptr;
             update_bar();
-        });
+        }));
         if (widget* parent = panel->parent()) {
-            ev.add_event(parent, this, event_type::resized, [this](const event_info&) { scroll_panel_parent_resize(); });
+            panel_watch_.push_back(ev.add_event(parent, this, event_type::resized,
+                                                [this](const event_info&) { scroll_panel_parent_resize(); }));
         }
     }
     update_bar();

@@ -5,6 +5,9 @@
 // arrow buttons and the wheel into panel positions. Listeners watch value_changed (37) on the
 // bar; a drag's event carries the requested value, which may lie outside the range.
 
+#include <cstdint>
+#include <vector>
+
 #include "kdsdk/ui/bitmap.h"
 #include "kdsdk/ui/widget.h"
 
@@ -20,7 +23,8 @@ public:
     virtual void draw_bar(ivec4 rect);
     virtual void draw_background(ivec4 rect);
 
-    // Given once: moves the panel back to its start and starts watching it and its parent.
+    // Moves the panel back to its start and watches it and its parent, and no longer the panel
+    // given before.
     void set_scroll_panel(widget* panel);
     // Moves the panel by delta (positive toward its start) and fires value_changed.
     void change_scroll(int delta);
@@ -80,6 +84,7 @@ private:
     int step_ = 10;
     float ratio_ = 0;
     widget* panel_ = nullptr;
+    std::vector<std::uint32_t> panel_watch_;
 };
 
 }  // namespace kdsdk::ui

@@ -1,0 +1,129 @@
+#pragma once
+// The capture gallery: a non-modal, frameless window, resizable by its edges, that lists the
+// capture folder's PNG and JPG images newest first as a column of thumbnails beside a preview
+// of the selected ones. The title strip (the top 40 units) moves the window and maximizes it
+// on a double click. Escape and the close button only hide it; the palette keeps it for its
+// own lifetime. All geometry is in 96-DPI units.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kdsdk/file_path.h"
+#include "kdsdk/ui/widgets/flow_panel.h"
+#include "kdsdk/ui/widgets/generic_button.h"
+#include "kdsdk/ui/widgets/generic_panel.h"
+#include "kdsdk/ui/widgets/split_panel.h"
+#include "kdsdk/ui/window.h"
+#include "plugin/gallery/gallery_button.h"
+#include "plugin/gallery/gallery_platform.h"
+#include "plugin/gallery/gallery_preview.h"
+#include "plugin/gallery/gallery_thumbnail.h"
+#include "plugin/palette/effects_color_scheme.h"
+#include "plugin/palette/effects_scroll_bar.h"
+#include "plugin/palette/effects_settings.h"
+
+namespace quorix {
+
+class GalleryPopupWindow : public kdsdk::ui::window {
+    // Before the widgets, so OLE is there for them and goes after them.
+    ole_session ole_;
+
+public:
+    static constexpr const char* title = "Quorix Image Gallery";
+    // Frameless, resizable by its edges, above its owner.
+    static constexpr std::uint16_t window_flags = 0x6F;
+    static constexpr int tile_gap = 9;
+
+    // The window is owned by the palette's owner (the host's main window) and built hidden;
+    // nothing is scanned before the first show_gallery.
+    GalleryPopupWindow(kdsdk::ui::window* palette, const EffectsColorScheme* scheme, EffectsSettings* settings);
+    ~GalleryPopupWindow() override;
+
+    // Re-themes when the scheme changed, reads the capture folder from the settings again,
+    // rescans it and shows the window where it was left.
+    void show_gallery(const EffectsColorScheme* scheme);
+    // Rebuilds the column from the capture folder: tiles whose file went are destroyed, new
+    // files get tiles (from the thumbnail cache where it holds them), and the newest image
+    // becomes the selection.
+    void refresh_images();
+    // A plain click: the tile alone is selected (null: nothing is), scrolled into view and
+    // current; the preview and the header buttons follow.
+    void select_thumbnail(GalleryThumbnail* t);
+    // The count suffixes of Export and Delete, and Copy shown for exactly one image.
+    void update_buttons();
+    // Places the list side and the preview inside the split panel's panes.
+    void update_layout();
+    void apply_theme();
+
+    // -- for the palette and tests
+    const EffectsColorScheme* scheme() const { return scheme_; }
+    const kdsdk::file_path& capture_folder() const { return capture_folder_; }
+    const std::vector<std::unique_ptr<GalleryThumbnail>>& thumbnails() const { return thumbnails_; }
+    const std::vector<GalleryThumbnail*>& selection() const { return selection_; }
+    // Sets the selection as it stands, without the click rules (tests of the header texts).
+    void set_selection(std::vector<GalleryThumbnail*> tiles);
+    GalleryThumbnail* current() const { return current_; }
+    // The tiles in display order, newest first.
+    std::vector<GalleryThumbnail*> tiles_in_order() const;
+    kdsdk::ui::flow_panel* flow() const { return flow_.get(); }
+    bool list_on_left() const;
+    // Thumbnails made from their files (not taken from the cache) by the last scan.
+    int thumbnails_made() const { return thumbnails_made_; }
+
+    kdsdk::ui::generic_button maximize_button;
+    kdsdk::ui::generic_button close_button;
+    kdsdk::ui::split_panel split;
+    GalleryPreview preview;
+    kdsdk::ui::generic_button swap_button;
+    kdsdk::ui::generic_panel list_panel;
+    EffectsScrollBar scroll_bar;
+    GalleryButton delete_button;
+    GalleryButton export_button;
+    GalleryButton copy_button;
+
+    static constexpr kdsdk::_vec2<int> min_size{480, 400};
+    static constexpr kdsdk::_vec2<int> initial_size{960, 540};
+    static constexpr int title_height = 40;
+
+private:
+    void draw();
+    void title_mouse_down();
+    void title_mouse_move();
+    void title_mouse_up();
+    void title_double_click();
+    void reset_cursor();
+    void key_down(std::uint64_t key);
+    void resized();
+    void button_clicked(const kdsdk::ui::event_object* source);
+    void toggle_maximize();
+    void swap_sides();
+    void select_all();
+    void move_current(int step);
+    void layout_window(kdsdk::_vec2<int> size);
+    void scroll_into_view(const GalleryThumbnail& t);
+    void thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t button);
+    void thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button);
+    // The list's middle before a change, and the scroll that keeps it there after.
+    double view_centre(int view_height) const;
+    void keep_view_centre(double k, int view_height);
+    // Window rectangle and cursor in 96-DPI screen units.
+    kdsdk::ivec4 window_rect_units();
+    kdsdk::_vec2<int> cursor_units();
+
+    const EffectsColorScheme* scheme_;
+    kdsdk::_vec2<int> drag_origin_{0, 0};
+    kdsdk::ivec4 drag_window_rect_;
+    EffectsSettings* settings_;
+    kdsdk::file_path capture_folder_;
+    std::unique_ptr<kdsdk::ui::flow_panel> flow_;
+    // The 9-unit gaps between the tiles, rebuilt with the flow panel.
+    std::vector<std::unique_ptr<kdsdk::ui::widget>> gaps_;
+    std::vector<std::unique_ptr<GalleryThumbnail>> thumbnails_;
+    std::vector<GalleryThumbnail*> selection_;
+    GalleryThumbnail* anchor_ = nullptr;
+    GalleryThumbnail* current_ = nullptr;
+    int thumbnails_made_ = 0;
+};
+
+}  // namespace quorix
