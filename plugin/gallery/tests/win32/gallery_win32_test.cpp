@@ -72,9 +72,9 @@ protected:
         SetCursorPos(0, 0);  // nothing hovered
         // A red JPG (decoded by the imaging component) and a blue PNG, the JPG newest.
         bitmap jpg;
-        ASSERT_TRUE(jpg.load_image(qx_gallery_test::png_bytes(1920, 1080, 220, 30, 30).data(),
-                                   qx_gallery_test::png_bytes(1920, 1080, 220, 30, 30).size(), 1.0f));
-        ASSERT_TRUE(jpg.save_to_file(dir.path("capture/red.jpg"), image_format_jpeg));
+        const std::vector<std::uint8_t> red = qx_gallery_test::png_bytes(1920, 1080, 220, 30, 30);
+        EXPECT_TRUE(jpg.load_image(red.data(), red.size(), 1.0f));
+        EXPECT_TRUE(jpg.save_to_file(dir.path("capture/red.jpg"), image_format_jpeg));
         touch("red.jpg", qx_gallery_test::t0 + 2);
         capture("blue.png", qx_gallery_test::png_bytes(1280, 720, 30, 30, 220), qx_gallery_test::t0 + 1);
         gallery = std::make_unique<GalleryPopupWindow>(nullptr, &schemes[0], &settings);
@@ -108,7 +108,7 @@ TEST_F(GalleryOnWin32, HeaderAndTileInBothSchemes) {
         EXPECT_TRUE(close_to(shot.at(L + 3, T + 300), rgb_of(s.gallery_back_color)));     // body
 
         // The first tile (the red JPG, selected): thumbnail inside, selection frame on its edge.
-        const quorix::GalleryThumbnail& red = *gallery->tiles_in_order()[0];
+        quorix::GalleryThumbnail& red = *gallery->tiles_in_order()[0];
         ASSERT_EQ(red.path().filename().to_string(), "red.jpg");
         EXPECT_EQ(red.bitmap().native().pixel_size(), (kdsdk::_vec2<int>{512, 288}));
         const int tx = L + 8 + red.rect().x, ty = T + 40 + red.rect().y;
