@@ -10,6 +10,7 @@
 #include "kdsdk/ui/drawer.h"
 #include "kdsdk/ui/mouse.h"
 #include "kdsdk/ui/native_platform.h"
+#include "plugin/gallery/gallery_popup_window.h"
 #include "plugin/palette/settings_folders.h"
 
 namespace quorix {

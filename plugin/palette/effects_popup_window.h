@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "plugin/palette/result_list.h"
 
 namespace quorix {
+
+class GalleryPopupWindow;
 
 // The codes of EffectsPopupWindow::run_command (the panel script's words in brackets).
 enum PaletteCommand : int {
@@ -196,6 +199,8 @@ public:
     const std::vector<EffectListEntry>& blacklist() const { return blacklist_; }
     const std::vector<EffectListEntry>& shortcuts() const { return shortcuts_; }
     const EffectsColorScheme* color_scheme() const { return schemes_switch_.current(); }
+    // Null until the first gallery command.
+    GalleryPopupWindow* gallery() const { return gallery_.get(); }
     float flash() const { return flash_; }
     int news_count() const { return news_count_; }
 
@@ -259,6 +264,8 @@ private:
     palette_state reported_;
     bool reported_once_ = false;
     bool reports_held_ = false;
+    // Made by the first gallery command, then kept; it borrows a scheme and the settings.
+    std::unique_ptr<GalleryPopupWindow> gallery_;
     // Last, so the thread is joined before anything it could touch goes.
     NewsCheck news_;
     std::jthread news_thread_;

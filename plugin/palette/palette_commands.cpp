@@ -7,6 +7,7 @@
 #include "kdsdk/ui/keyboard.h"
 #include "kdsdk/ui/mouse.h"
 #include "kdsdk/ui/popup_menu.h"
+#include "plugin/gallery/gallery_popup_window.h"
 #include "plugin/palette/effects_popup_window.h"
 
 namespace quorix {
@@ -212,10 +213,16 @@ void EffectsPopupWindow::take_screenshot()
     root().update();
     events().fire_event(this, ui::event_type::capture_request, ui::event_state_done, ui::default_agent,
                         capture_request_folder);
-    // A visible gallery reloads its images here once the gallery exists.
+    if (gallery_ && gallery_->native().is_shown())
+        gallery_->refresh_images();
 }
 
-void EffectsPopupWindow::open_gallery() {}
+void EffectsPopupWindow::open_gallery()
+{
+    if (!gallery_)
+        gallery_ = std::make_unique<GalleryPopupWindow>(this, color_scheme(), settings_);
+    gallery_->show_gallery(color_scheme());
+}
 
 void EffectsPopupWindow::open_preferences() {}
 
