@@ -1,8 +1,10 @@
 // Opening the capture gallery over 2,000 captures with a warm thumbnail cache, against a
 // baseline that decodes the same 2,000 cached PNG thumbnails (read into memory beforehand)
 // on one thread, in the same run. Ours is a fresh gallery window's show_gallery up to its
-// first painted screenful: the folder scan, 2,000 cache lookups and decodes, the column's
-// layout, the selection and one paint. The cache is made once, untimed, before the rounds.
+// last thumbnail: the folder scan, the first screenful's cache lookups and decodes, the
+// column's layout, the selection and the first paint (timed on its own as well), then the
+// timer ticks that take the other thumbnails from the cache. The cache is made once, untimed,
+// before the rounds.
 // Runs on the headless backend; each round checks that every tile came from the cache.
 //   quorix_gallery_open_bench [--repetitions=N]
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     // Warm the cache, then read its thumbnails for the baseline.
     auto warm = std::make_unique<quorix::GalleryPopupWindow>(nullptr, &schemes[0], &settings);
     warm->show_gallery(&schemes[0]);
+    while (warm->pending_thumbnails() > 0) host.advance_time(1);
     if (warm->thumbnails_made() != capture_count) {
         std::printf("gallery open: FAILED, %d thumbnails made of %d\n", warm->thumbnails_made(), capture_count);
         return 1;
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
             gallery->flush_updates();
             first_paint_ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            while (gallery->pending_thumbnails() > 0) host.advance_time(1);
             auto& native = static_cast<kdsdk::ui::headless::headless_window&>(gallery->native());
             return gallery->thumbnails().size() == static_cast<std::size_t>(capture_count) &&
                    gallery->thumbnails_made() == 0 && native.paint_count() > 0;

@@ -67,6 +67,9 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
     ev.add_event(&root(), this, ui::event_type::mouse_up, [this](const ui::event_info&) { title_mouse_up(); });
     ev.add_event(&root(), this, ui::event_type::mouse_move, [this](const ui::event_info&) { title_mouse_move(); });
     ev.add_event(&root(), this, ui::event_type::mouse_leave, [this](const ui::event_info&) { reset_cursor(); });
+    ev.add_event(&root(), this, ui::event_type::timer, [this](const ui::event_info& e) {
+        if (e.parameter == thumbnail_timer) make_pending_thumbnails();
+    });
     ev.add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(this, this, ui::event_type::hidden, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) { key_down(e.parameter); });
@@ -146,6 +149,7 @@ void GalleryPopupWindow::refresh_images() {
     auto next = std::make_unique<ui::flow_panel>(ui::scroll_vertical, false, true, false);
     for (auto& gap : gaps_) ui::widget::dispose(std::move(gap));
     gaps_.clear();
+    gap_after_.clear();
     for (const auto& t : thumbnails_) {
         if (t->parent()) t->parent()->remove_child(t.get());
     }
@@ -174,6 +178,10 @@ void GalleryPopupWindow::refresh_images() {
         cache.open(cache_path);
     }
     thumbnails_made_ = 0;
+    // The first screenful is made now; later tiles show their empty frames until the timer's
+    // ticks make their thumbnails, so a large folder paints at once.
+    const int made_now = tiles_per_screen();
+    int placed = 0;
     GalleryThumbnail* newest = nullptr;
     std::int64_t newest_time = 0;
     for (const capture_record& r : records) {
@@ -183,10 +191,14 @@ void GalleryPopupWindow::refresh_images() {
         }
         if (!tile) {
             std::unique_ptr<GalleryThumbnail> made;
-            try {
-                made = std::make_unique<GalleryThumbnail>(scheme_, r.path, r.time, cache);
-            } catch (const kd_exception&) {
-                continue;  // an image that cannot be read gets no tile
+            if (placed < made_now) {
+                try {
+                    made = std::make_unique<GalleryThumbnail>(scheme_, r.path, r.time, cache);
+                } catch (const kd_exception&) {
+                    continue;  // an image that cannot be read gets no tile
+                }
+            } else {
+                made = std::make_unique<GalleryThumbnail>(scheme_, r.path, r.time);
             }
             if (made->made_from_file()) ++thumbnails_made_;
             tile = made.get();
@@ -205,7 +217,9 @@ void GalleryPopupWindow::refresh_images() {
         auto gap = std::make_unique<ui::widget>();
         gap->set_background(transparent);
         gap->create(*flow_, {0, 0, 1, tile_gap});
+        gap_after_[tile] = gap.get();
         gaps_.push_back(std::move(gap));
+        ++placed;
         if (r.time > newest_time) {
             newest = tile;
             newest_time = r.time;
@@ -218,6 +232,74 @@ void GalleryPopupWindow::refresh_images() {
     update_layout();
     select_thumbnail(newest);
     if (newest) scroll_into_view(*newest);
+    if (pending_thumbnails() > 0) root().add_timer(thumbnail_timer, 1, false);
+}
+
+int GalleryPopupWindow::tiles_per_screen() const {
+    const ui::widget& side = list_on_left() ? *split.first_pane : *split.second_pane;
+    const int tile_h = static_cast<int>(static_cast<float>(side.rect().w - 19) * 0.5625f);
+    return list_panel.rect().h / std::max(tile_h + tile_gap, 1) + 2;
+}
+
+std::size_t GalleryPopupWindow::pending_thumbnails() const {
+    return static_cast<std::size_t>(
+        std::count_if(thumbnails_.begin(), thumbnails_.end(), [](const auto& t) { return t->pending(); }));
+}
+
+void GalleryPopupWindow::make_pending_thumbnails() {
+    kdsdk::blob_cache cache;
+    const kdsdk::file_path cache_path = thumbnail_cache_path();
+    if (!cache_path.empty()) cache.open(cache_path);
+    int made = 0;
+    std::vector<GalleryThumbnail*> failed;
+    for (GalleryThumbnail* t : tiles_in_order()) {
+        if (made == thumbnails_per_tick) break;
+        if (!t->pending()) continue;
+        ++made;
+        if (!t->load_pending(cache)) {
+            failed.push_back(t);
+        } else if (t->made_from_file()) {
+            ++thumbnails_made_;
+        }
+    }
+    cache.close();
+    if (pending_thumbnails() == 0) root().remove_timer(thumbnail_timer);
+    if (failed.empty()) return;
+    const bool was_selected = std::any_of(failed.begin(), failed.end(), [&](GalleryThumbnail* t) {
+        return std::find(selection_.begin(), selection_.end(), t) != selection_.end();
+    });
+    const int view = list_panel.rect().h;
+    const double k = view_centre(view);
+    for (GalleryThumbnail* t : failed) drop_tile(t);
+    flow_->update_layout();
+    keep_view_centre(k, view);
+    if (was_selected) {
+        std::vector<kdsdk::file_path> paths;
+        for (GalleryThumbnail* s : selection_) paths.push_back(s->path());
+        preview.set_images(std::move(paths));
+        update_buttons();
+    }
+    root().update();
+}
+
+// A file that turned out unreadable after its tile was placed loses the tile, as the scan
+// would have left it out.
+void GalleryPopupWindow::drop_tile(GalleryThumbnail* t) {
+    std::erase(selection_, t);
+    if (anchor_ == t) anchor_ = nullptr;
+    if (current_ == t) current_ = nullptr;
+    if (auto g = gap_after_.find(t); g != gap_after_.end()) {
+        ui::widget* gap = g->second;
+        gap_after_.erase(g);
+        for (auto& owned : gaps_) {
+            if (owned.get() == gap) ui::widget::dispose(std::move(owned));
+        }
+        std::erase(gaps_, nullptr);
+    }
+    for (auto& owned : thumbnails_) {
+        if (owned.get() == t) ui::widget::dispose(std::move(owned));
+    }
+    std::erase(thumbnails_, nullptr);
 }
 
 // ---------------------------------------------------------------- selection

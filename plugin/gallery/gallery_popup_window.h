@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kdsdk/file_path.h"
@@ -34,6 +35,9 @@ public:
     // Frameless, resizable by its edges, above its owner.
     static constexpr std::uint16_t window_flags = 0x6F;
     static constexpr int tile_gap = 9;
+    // New thumbnails past the first screenful are made on this root timer's ticks, a few a tick.
+    static constexpr std::uint32_t thumbnail_timer = 400;
+    static constexpr int thumbnails_per_tick = 8;
 
     // The window is owned by the palette's owner (the host's main window) and built hidden;
     // nothing is scanned before the first show_gallery.
@@ -68,8 +72,12 @@ public:
     std::vector<GalleryThumbnail*> tiles_in_order() const;
     kdsdk::ui::flow_panel* flow() const { return flow_.get(); }
     bool list_on_left() const;
-    // Thumbnails made from their files (not taken from the cache) by the last scan.
+    // Thumbnails made from their files (not taken from the cache) since the last scan began.
     int thumbnails_made() const { return thumbnails_made_; }
+    // Tiles still waiting for their thumbnail.
+    std::size_t pending_thumbnails() const;
+    // One timer tick's worth of waiting thumbnails; a tile whose image cannot be read goes.
+    void make_pending_thumbnails();
 
     kdsdk::ui::generic_button maximize_button;
     kdsdk::ui::generic_button close_button;
@@ -102,6 +110,9 @@ private:
     void move_current(int step);
     void layout_window(kdsdk::_vec2<int> size);
     void scroll_into_view(const GalleryThumbnail& t);
+    void drop_tile(GalleryThumbnail* t);
+    // How many tiles the list shows at its present size, with one to spare.
+    int tiles_per_screen() const;
     void thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t button);
     void thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button);
     // The list's middle before a change, and the scroll that keeps it there after.
@@ -119,6 +130,7 @@ private:
     std::unique_ptr<kdsdk::ui::flow_panel> flow_;
     // The 9-unit gaps between the tiles, rebuilt with the flow panel.
     std::vector<std::unique_ptr<kdsdk::ui::widget>> gaps_;
+    std::unordered_map<const GalleryThumbnail*, kdsdk::ui::widget*> gap_after_;
     std::vector<std::unique_ptr<GalleryThumbnail>> thumbnails_;
     std::vector<GalleryThumbnail*> selection_;
     GalleryThumbnail* anchor_ = nullptr;

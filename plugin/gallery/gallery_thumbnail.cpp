@@ -20,6 +20,28 @@ GalleryThumbnail::GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file
                                    kdsdk::blob_cache& cache)
     : bitmap_(std::make_unique<ui::bitmap>()), path_(std::move(path)), scheme_(scheme) {
     load_bitmap(time, cache);
+    bind_handlers();
+}
+
+GalleryThumbnail::GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file_path path, std::int64_t time)
+    : bitmap_(std::make_unique<ui::bitmap>()), path_(std::move(path)), scheme_(scheme), pending_(true),
+      pending_time_(time) {
+    bind_handlers();
+}
+
+bool GalleryThumbnail::load_pending(kdsdk::blob_cache& cache) {
+    if (!pending_) return true;
+    pending_ = false;
+    try {
+        load_bitmap(pending_time_, cache);
+    } catch (const std::exception&) {
+        return false;
+    }
+    update();
+    return true;
+}
+
+void GalleryThumbnail::bind_handlers() {
     ui::event_manager& ev = *ui::event_manager::instance();
     ev.add_event(this, this, ui::event_type::created, [this](const ui::event_info&) { create_delete_button(); });
     ev.add_event(this, this, ui::event_type::draw, [this](const ui::event_info&) { draw_tile(); });

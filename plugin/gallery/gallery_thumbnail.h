@@ -21,7 +21,14 @@ public:
     // kd_exception when it can be neither taken from the cache nor made from the file.
     GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file_path path, std::int64_t time,
                      kdsdk::blob_cache& cache);
+    // A tile whose thumbnail is loaded later (load_pending); until then it shows its empty frame.
+    GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file_path path, std::int64_t time);
     ~GalleryThumbnail() override;
+
+    // Loads a later tile's thumbnail; false when it can be neither taken from the cache nor
+    // made from the file. Nothing thrown.
+    bool load_pending(kdsdk::blob_cache& cache);
+    bool pending() const { return pending_; }
 
     // A cached value of the same time is decoded; one that does not decode is dropped and the
     // thumbnail made again from the file, scaled to 512 wide and stored.
@@ -42,12 +49,15 @@ private:
     void place_delete_button();
     void draw_tile();
     void make_from_file(std::int64_t time, kdsdk::blob_cache& cache);
+    void bind_handlers();
 
     std::unique_ptr<kdsdk::ui::bitmap> bitmap_;
     kdsdk::file_path path_;
     const EffectsColorScheme* scheme_;
     kdsdk::ui::generic_button delete_button_;
     bool made_from_file_ = false;
+    bool pending_ = false;
+    std::int64_t pending_time_ = 0;
 };
 
 }  // namespace quorix

@@ -125,6 +125,36 @@ TEST_F(Gallery, RescanKeepsSurvivingTilesDropsGoneFilesAndPutsNewOnesOnTop) {
               1);
 }
 
+TEST_F(Gallery, TilesPastTheFirstScreenfulAreMadeOnLaterTicks) {
+    for (int i = 0; i < 20; ++i) {
+        // The sixteenth newest does not decode: it loses its tile once its turn comes.
+        capture("c" + std::to_string(i) + ".png", i == 15 ? std::vector<std::uint8_t>{1, 2, 3} : png_bytes(32, 18),
+                t0 + 100 - i);
+    }
+    gallery().show_gallery(&schemes[0]);
+    ASSERT_EQ(gallery().thumbnails().size(), 20u);
+    const std::size_t waiting = gallery().pending_thumbnails();
+    EXPECT_GT(waiting, 0u);
+    const std::vector<GalleryThumbnail*> order = gallery().tiles_in_order();
+    EXPECT_FALSE(order.front()->pending());
+    EXPECT_TRUE(order.front()->bitmap().is_loaded());
+    EXPECT_TRUE(order.back()->pending());
+    EXPECT_FALSE(order.back()->bitmap().is_loaded());
+    EXPECT_EQ(gallery().selection(), (std::vector<GalleryThumbnail*>{order.front()}));
+
+    host.advance_time(100);
+    EXPECT_EQ(gallery().pending_thumbnails(), 0u);
+    EXPECT_EQ(gallery().thumbnails_made(), 20 - 1);
+    const std::vector<GalleryThumbnail*> after = gallery().tiles_in_order();
+    ASSERT_EQ(after.size(), 19u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_TRUE(after[i]->bitmap().is_loaded());
+        EXPECT_EQ(after[i]->rect().y, static_cast<int>(i) * (after[i]->rect().h + 9));
+        EXPECT_NE(after[i]->path().filename().to_string(), "c15.png");
+    }
+    EXPECT_EQ(gallery().selection(), (std::vector<GalleryThumbnail*>{after.front()}));
+}
+
 // -- the cache
 
 TEST_F(Gallery, CacheValueIsTheTimeThenA512WidePng) {
