@@ -170,7 +170,9 @@ void GalleryPopupWindow::refresh_images() {
     });
 
     // One cache for the whole scan: mapping its files once per tile would cost more than the
-    // lookups themselves over a large folder.
+    // lookups themselves over a large folder. The ticks' cache closes first, so that only one
+    // holds the files at a time.
+    tick_cache_.reset();
     kdsdk::blob_cache cache;
     const kdsdk::file_path cache_path = thumbnail_cache_path();
     if (!cache_path.empty()) {
@@ -247,9 +249,12 @@ std::size_t GalleryPopupWindow::pending_thumbnails() const {
 }
 
 void GalleryPopupWindow::make_pending_thumbnails() {
-    kdsdk::blob_cache cache;
-    const kdsdk::file_path cache_path = thumbnail_cache_path();
-    if (!cache_path.empty()) cache.open(cache_path);
+    if (!tick_cache_) {
+        tick_cache_ = std::make_unique<kdsdk::blob_cache>();
+        const kdsdk::file_path cache_path = thumbnail_cache_path();
+        if (!cache_path.empty()) tick_cache_->open(cache_path);
+    }
+    kdsdk::blob_cache& cache = *tick_cache_;
     int made = 0;
     std::vector<GalleryThumbnail*> failed;
     for (GalleryThumbnail* t : tiles_in_order()) {
@@ -262,8 +267,10 @@ void GalleryPopupWindow::make_pending_thumbnails() {
             ++thumbnails_made_;
         }
     }
-    cache.close();
-    if (pending_thumbnails() == 0) root().remove_timer(thumbnail_timer);
+    if (pending_thumbnails() == 0) {
+        root().remove_timer(thumbnail_timer);
+        tick_cache_.reset();
+    }
     if (failed.empty()) return;
     const bool was_selected = std::any_of(failed.begin(), failed.end(), [&](GalleryThumbnail* t) {
         return std::find(selection_.begin(), selection_.end(), t) != selection_.end();

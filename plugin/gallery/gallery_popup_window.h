@@ -131,6 +131,9 @@ private:
     // The 9-unit gaps between the tiles, rebuilt with the flow panel.
     std::vector<std::unique_ptr<kdsdk::ui::widget>> gaps_;
     std::unordered_map<const GalleryThumbnail*, kdsdk::ui::widget*> gap_after_;
+    // Open from the first tick to the last that makes thumbnails: reading its index once per
+    // tick would cost more than the thumbnails.
+    std::unique_ptr<kdsdk::blob_cache> tick_cache_;
     std::vector<std::unique_ptr<GalleryThumbnail>> thumbnails_;
     std::vector<GalleryThumbnail*> selection_;
     GalleryThumbnail* anchor_ = nullptr;
