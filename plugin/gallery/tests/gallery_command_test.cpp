@@ -33,7 +33,8 @@ protected:
         ui::event_manager::instance()->add_event(palette.get(), &core, ui::event_type::capture_request,
                                                  [this](const ui::event_info& e) {
                                                      if (e.parameter != quorix::capture_request_folder) return;
-                                                     capture("shot" + std::to_string(++shots) + ".png",
+                                                     ++shots;
+                                                     capture("shot" + std::to_string(shots) + ".png",
                                                              png_bytes(64, 36), t0 + 100 + shots);
                                                  });
     }
