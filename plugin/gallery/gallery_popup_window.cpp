@@ -27,6 +27,11 @@ constexpr vec4 transparent{0, 0, 0, 0};
 constexpr int vk_up = 0x26;
 constexpr int vk_down = 0x28;
 constexpr int vk_a = 'A';
+constexpr int vk_i = 'I';
+constexpr int vk_z = 'Z';
+// The button in the mouse events' parameter.
+constexpr std::uint64_t mouse_left = 0;
+constexpr std::uint64_t mouse_right = 2;
 
 ui::event_manager& events() { return *ui::event_manager::instance(); }
 
@@ -48,7 +53,7 @@ void clear_button_frames(ui::theme& t) {
 }  // namespace
 
 GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorScheme* scheme, EffectsSettings* settings)
-    : scroll_bar(ui::scroll_vertical, false), scheme_(scheme), settings_(settings) {
+    : preview(*this), scroll_bar(ui::scroll_vertical, false), scheme_(scheme), settings_(settings) {
     if (settings_) capture_folder_ = kdsdk::file_path(settings_->capture_folder);
 
     const ivec4 rect{0, 0, initial_size.x, initial_size.y};
@@ -73,6 +78,7 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
     ev.add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(this, this, ui::event_type::hidden, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) { key_down(e.parameter); });
+    ev.add_event(this, this, ui::event_type::char_input, [this](const ui::event_info& e) { char_input(e.parameter); });
     ev.add_event(this, this, ui::event_type::resized, [this](const ui::event_info&) { resized(); });
 
     const int w = initial_size.x, h = initial_size.y;
@@ -116,6 +122,7 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
     swap_button.create(*split.first_pane, {175, 0, 18, 24});
     ev.add_event(&swap_button, this, ui::event_type::clicked, [this](const ui::event_info& e) { button_clicked(e.source); });
     preview.create(*split.second_pane, {0, 0, split.second_pane->rect().w, split.second_pane->rect().h});
+    ev.add_event(&preview, this, ui::event_type::resized, [this](const ui::event_info&) { preview.layout_cells(); });
     split.set_split_ratio(0.25f);
 
     center_window();
@@ -272,20 +279,14 @@ void GalleryPopupWindow::make_pending_thumbnails() {
         tick_cache_.reset();
     }
     if (failed.empty()) return;
-    const bool was_selected = std::any_of(failed.begin(), failed.end(), [&](GalleryThumbnail* t) {
-        return std::find(selection_.begin(), selection_.end(), t) != selection_.end();
-    });
+    const bool was_selected =
+        std::any_of(failed.begin(), failed.end(), [&](const GalleryThumbnail* t) { return is_selected(t); });
     const int view = list_panel.rect().h;
     const double k = view_centre(view);
     for (GalleryThumbnail* t : failed) drop_tile(t);
     flow_->update_layout();
     keep_view_centre(k, view);
-    if (was_selected) {
-        std::vector<kdsdk::file_path> paths;
-        for (GalleryThumbnail* s : selection_) paths.push_back(s->path());
-        preview.set_images(std::move(paths));
-        update_buttons();
-    }
+    if (was_selected) show_selection();
     root().update();
 }
 
@@ -311,20 +312,71 @@ void GalleryPopupWindow::drop_tile(GalleryThumbnail* t) {
 
 // ---------------------------------------------------------------- selection
 
-void GalleryPopupWindow::select_thumbnail(GalleryThumbnail* t) {
-    for (GalleryThumbnail* s : selection_) {
-        s->selected = false;
-        s->update();
-    }
+namespace {
+
+// Read at the moment of each call. AltGr reaches the system as left Ctrl with right Alt: it
+// never counts as Ctrl, so AltGr combinations act as plain ones.
+bool ctrl_held() { return ui::keyboard::is_key_down(ui::keyboard::any_ctrl); }
+bool shift_held() { return ui::keyboard::is_key_down(ui::keyboard::any_shift); }
+
+}  // namespace
+
+void GalleryPopupWindow::mark(GalleryThumbnail* t, bool selected) {
+    t->selected = selected;
+    t->update();
+}
+
+void GalleryPopupWindow::clear_selection() {
+    for (GalleryThumbnail* s : selection_) mark(s, false);
     selection_.clear();
-    if (t) {
-        t->selected = true;
-        t->update();
-        selection_.push_back(t);
+}
+
+void GalleryPopupWindow::select_thumbnail(GalleryThumbnail* t) {
+    const bool ctrl = ctrl_held();
+    const bool shift = shift_held();
+    if (!ctrl && !shift) {
+        clear_selection();
+        if (t) {
+            mark(t, true);
+            selection_.push_back(t);
+            anchor_ = t;
+        }
+    } else if (!ctrl) {
+        if (t) {
+            // The range runs in display order from the anchor, which stays where it was.
+            const std::vector<GalleryThumbnail*> order = tiles_in_order();
+            const auto index = [&](const GalleryThumbnail* x) {
+                return static_cast<std::size_t>(std::find(order.begin(), order.end(), x) - order.begin());
+            };
+            const std::size_t i = index(t);
+            const std::size_t j = anchor_ ? index(anchor_) : order.size();
+            clear_selection();
+            if (i < order.size() && j < order.size()) {
+                for (std::size_t k = std::min(i, j); k <= std::max(i, j); ++k) {
+                    mark(order[k], true);
+                    selection_.push_back(order[k]);
+                }
+            }
+        }
+    } else if (t) {
+        const auto at = std::find(selection_.begin(), selection_.end(), t);
+        if (at != selection_.end()) {
+            selection_.erase(at);
+            mark(t, false);
+        } else {
+            mark(t, true);
+            selection_.push_back(t);
+        }
         anchor_ = t;
+    }
+    if (t) {
         scroll_into_view(*t);
         current_ = t;
     }
+    show_selection();
+}
+
+void GalleryPopupWindow::show_selection() {
     std::vector<kdsdk::file_path> paths;
     for (GalleryThumbnail* s : selection_) paths.push_back(s->path());
     preview.set_images(std::move(paths));
@@ -340,15 +392,11 @@ void GalleryPopupWindow::set_selection(std::vector<GalleryThumbnail*> tiles) {
 
 void GalleryPopupWindow::select_all() {
     selection_.clear();
-    std::vector<kdsdk::file_path> paths;
     for (const auto& t : thumbnails_) {
-        t->selected = true;
-        t->update();
+        mark(t.get(), true);
         selection_.push_back(t.get());
-        paths.push_back(t->path());
     }
-    preview.set_images(std::move(paths));
-    update_buttons();
+    show_selection();
 }
 
 std::vector<GalleryThumbnail*> GalleryPopupWindow::tiles_in_order() const {
@@ -387,16 +435,28 @@ void GalleryPopupWindow::scroll_into_view(const GalleryThumbnail& t) {
     scroll_bar.set_value(std::abs(v - top) < std::abs(v - (bottom - d)) ? top : bottom - d, true);
 }
 
-void GalleryPopupWindow::thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t) {
-    if (std::find(selection_.begin(), selection_.end(), t) == selection_.end()) select_thumbnail(t);
+bool GalleryPopupWindow::is_selected(const GalleryThumbnail* t) const {
+    return std::find(selection_.begin(), selection_.end(), t) != selection_.end();
+}
+
+void GalleryPopupWindow::thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t button) {
+    if (button == mouse_right) {
+        if (!is_selected(t)) select_thumbnail(t);
+        return;
+    }
+    // A plain press on a tile of a multiple selection keeps it, so that it can be dragged;
+    // the release makes that tile the only one.
+    if (!is_selected(t) || ctrl_held() || shift_held()) select_thumbnail(t);
     ui::mouse::capture_widget(*t);
 }
 
 void GalleryPopupWindow::thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button) {
-    if (button != 0) return;
-    select_thumbnail(t);
+    if (button != mouse_left) return;
+    if (!ctrl_held() && !shift_held()) select_thumbnail(t);
     if (ui::mouse::get_captured_widget() == t) ui::mouse::release_widget(*t);
 }
+
+void GalleryPopupWindow::preview_mouse_down(ui::image_panel*, std::uint64_t) {}
 
 void GalleryPopupWindow::update_buttons() {
     const std::string suffix = selection_count_suffix(selection_.size());
@@ -555,7 +615,31 @@ void GalleryPopupWindow::key_down(std::uint64_t key) {
         move_current(1);
         break;
     case vk_a:
-        if (ui::keyboard::is_key_down(ui::keyboard::any_ctrl)) select_all();
+        if (ctrl_held()) {
+            select_all();
+        } else {
+            preview.toggle_arrangement();
+        }
+        break;
+    case vk_i:
+        preview.toggle_captions();
+        break;
+    case vk_z:
+        preview.toggle_all_sizes();
+        break;
+    default:
+        break;
+    }
+}
+
+void GalleryPopupWindow::char_input(std::uint64_t unit) {
+    switch (unit) {
+    case '+':
+    case '=':
+        preview.zoom_step(true);
+        break;
+    case '-':
+        preview.zoom_step(false);
         break;
     default:
         break;
@@ -580,7 +664,7 @@ void GalleryPopupWindow::apply_theme() {
     list_panel.theme().set_style("default_back_color", s.thumbnail_list_back_color);
     scroll_bar.set_colors(s);
     preview.theme().set_style("default_back_color", s.thumbnail_back_color);
-    preview.scheme = scheme_;
+    preview.set_scheme(scheme_);
     split.theme().set_style("splitpanel_back_color", s.split_back_color);
     split.theme().set_style("splitpanel_mark_color", s.split_mark_color);
     split.theme().set_style("splitpanel_border_color", s.split_border_color);

@@ -51,20 +51,29 @@ public:
     // files get tiles (from the thumbnail cache where it holds them), and the newest image
     // becomes the selection.
     void refresh_images();
-    // A plain click: the tile alone is selected (null: nothing is), scrolled into view and
-    // current; the preview and the header buttons follow.
+    // A click on a tile with the modifier keys held now. Plain: the tile alone (null: nothing).
+    // Shift: the tiles from the anchor to it in display order (none without an anchor), the
+    // anchor kept. Ctrl, with or without Shift: the tile toggled in or out, and it becomes the
+    // anchor. The tile is scrolled into view and becomes current; the preview and the header
+    // buttons follow the selection.
     void select_thumbnail(GalleryThumbnail* t);
     // The count suffixes of Export and Delete, and Copy shown for exactly one image.
     void update_buttons();
     // Places the list side and the preview inside the split panel's panes.
     void update_layout();
     void apply_theme();
+    // A press on a preview cell (the cell pans on its own).
+    void preview_mouse_down(kdsdk::ui::image_panel* cell, std::uint64_t button);
 
     // -- for the palette and tests
     const EffectsColorScheme* scheme() const { return scheme_; }
     const kdsdk::file_path& capture_folder() const { return capture_folder_; }
     const std::vector<std::unique_ptr<GalleryThumbnail>>& thumbnails() const { return thumbnails_; }
+    // The selected tiles in selection order: what the commands act on.
     const std::vector<GalleryThumbnail*>& selection() const { return selection_; }
+    bool is_selected(const GalleryThumbnail* t) const;
+    // The fixed end of Shift ranges.
+    GalleryThumbnail* anchor() const { return anchor_; }
     // Sets the selection as it stands, without the click rules (tests of the header texts).
     void set_selection(std::vector<GalleryThumbnail*> tiles);
     GalleryThumbnail* current() const { return current_; }
@@ -102,11 +111,16 @@ private:
     void title_double_click();
     void reset_cursor();
     void key_down(std::uint64_t key);
+    void char_input(std::uint64_t unit);
     void resized();
     void button_clicked(const kdsdk::ui::event_object* source);
     void toggle_maximize();
     void swap_sides();
     void select_all();
+    void mark(GalleryThumbnail* t, bool selected);
+    void clear_selection();
+    // The selection's images into the preview, and the header's counts.
+    void show_selection();
     void move_current(int step);
     void layout_window(kdsdk::_vec2<int> size);
     void scroll_into_view(const GalleryThumbnail& t);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,44 @@ inline std::vector<std::string> tile_names(const quorix::GalleryPopupWindow& g) 
     for (const quorix::GalleryThumbnail* t : g.tiles_in_order()) names.push_back(t->path().filename().to_string());
     return names;
 }
+
+// A widget's top-left corner in its window's client area.
+inline kdsdk::_vec2<int> in_window(const kdsdk::ui::widget& w) {
+    kdsdk::_vec2<int> at{0, 0};
+    for (const kdsdk::ui::widget* p = &w; p; p = p->parent()) {
+        at.x += p->rect().x;
+        at.y += p->rect().y;
+    }
+    return at;
+}
+
+// Modifier keys held for the keyboard helper while a test runs: "c" left Ctrl, "C" right Ctrl,
+// "s" left Shift, "S" right Shift, "g" AltGr (left Ctrl with right Alt, as the system reports it).
+class held_keys {
+public:
+    held_keys() {
+        kdsdk::ui::keyboard::set_key_source([this](int vk) { return down_.count(vk) > 0; });
+    }
+    ~held_keys() { kdsdk::ui::keyboard::set_key_source(nullptr); }
+    held_keys(const held_keys&) = delete;
+    held_keys& operator=(const held_keys&) = delete;
+
+    void hold(const std::string& keys) {
+        down_.clear();
+        for (char k : keys) {
+            switch (k) {
+            case 'c': down_.insert(0xA2); break;
+            case 'C': down_.insert(0xA3); break;
+            case 's': down_.insert(0xA0); break;
+            case 'S': down_.insert(0xA1); break;
+            case 'g': down_.insert({0xA2, 0xA5}); break;
+            default: break;
+            }
+        }
+    }
+
+private:
+    std::set<int> down_;
+};
 
 }  // namespace qx_gallery_test
