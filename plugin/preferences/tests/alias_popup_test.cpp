@@ -103,8 +103,9 @@ TEST_F(AliasPopup, EnterAndOkAnswerOneCancelEscapeAndCloseZero)
         case row::close: host.post_close(p); break;
         }
         EXPECT_EQ(p.show_modal(), r.result) << r.what;
-        if (r.text)
+        if (r.text) {
             EXPECT_EQ(p.alias_box.get_text(), r.text) << r.what;
+        }
         EXPECT_FALSE(native(p).visible()) << r.what;
         EXPECT_TRUE(native(owner).system_enabled()) << r.what;
         host.dispatch_all();

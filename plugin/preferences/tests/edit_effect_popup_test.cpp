@@ -366,8 +366,9 @@ TEST_F(Picker, EveryWayOfPickingARowTakesThatRowAndTheRightButtonNone)
         EXPECT_EQ(result, r.result) << r.what;
         const EditEffectResult got = result_of(*p);
         EXPECT_EQ(got.result_effect, r.picked ? &entry(r.picked) : nullptr) << r.what;
-        if (r.result == 0)
+        if (r.result == 0) {
             EXPECT_TRUE(still_open) << r.what;
+        }
         host.dispatch_all();
     }
     // A right click alone picks nothing: the popup runs on.
