@@ -51,6 +51,9 @@ public:
     // files get tiles (from the thumbnail cache where it holds them), and the newest image
     // becomes the selection.
     void refresh_images();
+    // Lets go of every tile, the selection and the thumbnail cache, whose files may then be
+    // deleted; the next refresh_images makes the thumbnails anew.
+    void drop_thumbnails();
     // A plain click: the tile alone is selected (null: nothing is), scrolled into view and
     // current; the preview and the header buttons follow.
     void select_thumbnail(GalleryThumbnail* t);
