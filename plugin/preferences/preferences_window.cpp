@@ -10,6 +10,7 @@
 #include "plugin/gallery/thumbnail_cache.h"
 #include "plugin/palette/effects_message_popup.h"
 #include "plugin/palette/effects_popup_window.h"
+#include "plugin/preferences/preferences_shortcut_popup.h"
 
 namespace quorix {
 
@@ -374,6 +375,23 @@ void PreferencesWindow::shortcut_choice_changed(const ui::event_info& info)
 {
     if (info.state != ui::event_state_done || info.agent != 0)
         return;
+    if (settings_->shortcut == shortcut_custom) {
+        int answer = 0;
+        PreferencesShortcutPopup popup(*this, centre_units(), settings_, color_scheme_);
+        answer = popup.show_modal();
+        if (answer == 1) {
+            settings_->custom_key = popup.key();
+            settings_->custom_ctrl = popup.key_ctrl();
+            settings_->custom_alt = popup.key_alt();
+            settings_->custom_shift = popup.key_shift();
+            settings_->custom_win = popup.key_win();
+            settings_->custom_key_name = popup.key_name();
+            shortcut_box.set_item_text(shortcut_custom, custom_item_text(*settings_));
+            shortcut_box.update();
+        } else if (previous_shortcut_ != settings_->shortcut) {
+            select_id_silently(shortcut_box, settings_->shortcut, previous_shortcut_);
+        }
+    }
     previous_shortcut_ = settings_->shortcut;
 }
 

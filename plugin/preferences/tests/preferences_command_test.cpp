@@ -50,7 +50,7 @@ protected:
                 edit(*w);
             end(*w);
         });
-        palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_preferences);
+        EXPECT_EQ(palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_preferences), -1);
     }
     std::string file(const char* name) const
     {
