@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/shell.h"
 #include "kdsdk/tests/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -23,6 +25,46 @@
 namespace qx_prefs_test {
 
 namespace ui = kdsdk::ui;
+
+// The system's dialogs, answered from scripts and recorded.
+class scripted_shell final : public kdsdk::shell_backend {
+public:
+    struct call {
+        int kind;  // 0 save, 1 open, 2 folder
+        std::string title;
+        std::string start;  // the folder picker's start folder, a file dialog's default name
+        kdsdk::os_window_handle parent;
+    };
+    std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle parent, int kind, std::string_view title,
+                                              const std::vector<kdsdk::file_filter>& filters, int,
+                                              std::string_view default_name) override
+    {
+        calls.push_back({kind, std::string(title), std::string(default_name), parent});
+        last_filters = filters;
+        if (file_answers.empty())
+            return {};
+        std::vector<kdsdk::file_path> answer = file_answers.front();
+        file_answers.pop_front();
+        return answer;
+    }
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle parent, std::string_view title,
+                                          const kdsdk::file_path& start_folder) override
+    {
+        calls.push_back({2, std::string(title), start_folder.to_string(), parent});
+        if (folder_answers.empty())
+            return {};
+        kdsdk::file_path answer = folder_answers.front();
+        folder_answers.pop_front();
+        return answer;
+    }
+    void shell_open(std::string_view) override {}
+    void shell_reveal(const kdsdk::file_path&) override {}
+
+    std::deque<std::vector<kdsdk::file_path>> file_answers;
+    std::deque<kdsdk::file_path> folder_answers;
+    std::vector<call> calls;
+    std::vector<kdsdk::file_filter> last_filters;
+};
 
 class preferences_fixture : public ::testing::Test {
 protected:
@@ -35,12 +77,14 @@ protected:
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
+        kdsdk::set_shell_backend(&shell);
     }
     ~preferences_fixture() override
     {
         prefs.reset();
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
+        kdsdk::set_shell_backend(nullptr);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -105,6 +149,7 @@ protected:
     }
 
     ui::headless::platform host;
+    scripted_shell shell;
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
     ui::window parent;
