@@ -32,6 +32,11 @@ std::unordered_map<key, bool>& pressed_table() {
 
 void set_key_source(key_source source) { installed_source() = std::move(source); }
 
+std::string key_name(std::uint32_t key_data) {
+    native_platform* p = installed_platform();
+    return p ? p->key_name(key_data) : std::string();
+}
+
 bool is_key_down(key k) {
     switch (k) {
         // The system reports AltGr as left Ctrl with right Alt: that is never Ctrl.

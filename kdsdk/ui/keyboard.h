@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kdsdk::ui::keyboard {
 
@@ -26,6 +27,9 @@ inline constexpr key space = -88;
 inline constexpr key tab = -87;
 
 bool is_key_down(key k);
+// The name of the key a key message's platform data describes (the high 32 bits of event 9's
+// parameter), UTF-8; empty when no platform is installed or the system knows no name.
+std::string key_name(std::uint32_t key_data);
 // True exactly once per press: down now and not down at the previous ask for the same value.
 bool is_key_pressed(key k);
 

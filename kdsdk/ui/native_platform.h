@@ -4,6 +4,7 @@
 // sound, the modal loop's message pump). The application installs one before it constructs its first
 // window or bitmap: the Win32 backend in the plug-in and installer, the headless one in tests.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ public:
     // Whether a key (a Windows virtual-key code, 0..255) is held, as of the last message the
     // thread took from its queue.
     virtual bool is_key_down(int virtual_key) = 0;
+    // The name the system gives the key a key message's platform data describes (on Windows
+    // the message's lParam, scan code and extended flag); empty when the system knows none.
+    virtual std::string key_name(std::uint32_t key_data) { return {}; }
 
     // UTF-16 text on the clipboard; false when the clipboard could not be opened or written.
     virtual bool set_clipboard_text(std::u16string_view text) = 0;

@@ -322,6 +322,22 @@ void window::set_tooltip(widget* w, const ivec4& region, const std::string& titl
     tooltips_[w].push_back({region, title, text});
 }
 
+void window::remove_tooltip(widget* w) {
+    if (tooltips_.erase(w) && tooltip_widget_ == w) {
+        tooltip_ticks_ = 0;
+        hide_tooltip();
+    }
+}
+
+std::vector<std::string> window::tooltip_texts(const widget* w) const {
+    std::vector<std::string> texts;
+    auto it = tooltips_.find(const_cast<widget*>(w));
+    if (it != tooltips_.end()) {
+        for (const tooltip_entry& e : it->second) texts.push_back(e.text);
+    }
+    return texts;
+}
+
 void window::hide_tooltip() {
     if (tooltip_ && tooltip_->native().is_shown()) tooltip_->hide();
 }

@@ -53,6 +53,10 @@ public:
     void process_tooltip_timer();
 
     void set_tooltip(widget* w, const ivec4& region, const std::string& title, const std::string& text);
+    // Takes every tooltip of the widget away (hiding it when it shows the widget's).
+    void remove_tooltip(widget* w);
+    // The texts of the widget's tooltips, in the order they were set.
+    std::vector<std::string> tooltip_texts(const widget* w) const;
 
     // The visible widget under a point relative to the root, deepest last-added first.
     widget* get_widget_at_pos(_vec2<int> p);

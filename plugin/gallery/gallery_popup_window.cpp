@@ -310,6 +310,20 @@ void GalleryPopupWindow::drop_tile(GalleryThumbnail* t) {
     std::erase(thumbnails_, nullptr);
 }
 
+void GalleryPopupWindow::drop_thumbnails() {
+    tick_cache_.reset();
+    root().remove_timer(thumbnail_timer);
+    current_ = anchor_ = nullptr;
+    selection_.clear();
+    gap_after_.clear();
+    for (auto& gap : gaps_) ui::widget::dispose(std::move(gap));
+    gaps_.clear();
+    for (auto& t : thumbnails_) ui::widget::dispose(std::move(t));
+    thumbnails_.clear();
+    preview.set_images({});
+    update_buttons();
+}
+
 // ---------------------------------------------------------------- selection
 
 namespace {

@@ -51,6 +51,9 @@ public:
     // files get tiles (from the thumbnail cache where it holds them), and the newest image
     // becomes the selection.
     void refresh_images();
+    // Lets go of every tile, the selection and the thumbnail cache, whose files may then be
+    // deleted; the next refresh_images makes the thumbnails anew.
+    void drop_thumbnails();
     // A click on a tile with the modifier keys held now. Plain: the tile alone (null: nothing).
     // Shift: the tiles from the anchor to it in display order (none without an anchor), the
     // anchor kept. Ctrl, with or without Shift: the tile toggled in or out, and it becomes the

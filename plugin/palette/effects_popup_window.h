@@ -149,8 +149,11 @@ public:
     void show_export_menu();
     // Flashes the border and asks the core to save the frame into the capture folder.
     void take_screenshot();
-    // These two come with the gallery and the preferences.
+    // The gallery, made on first use and then only shown.
     void open_gallery();
+    // The modal preferences window over copies of the settings and the three lists, after the
+    // core has rebuilt the catalogue; OK takes the copies over, applies the scheme and saves
+    // every file. Ignored while the window is already open.
     void open_preferences();
     // Fills the result list for the search text: the matches, their headers, the first row
     // selected; an empty search shows the shortcuts bar instead when it has anything.
@@ -199,6 +202,8 @@ public:
     const std::vector<EffectListEntry>& blacklist() const { return blacklist_; }
     const std::vector<EffectListEntry>& shortcuts() const { return shortcuts_; }
     const EffectsColorScheme* color_scheme() const { return schemes_switch_.current(); }
+    // Both schemes, 0 Dark and 1 Light; never resized.
+    const std::vector<EffectsColorScheme>& color_schemes() const { return color_schemes_; }
     // Null until the first gallery command.
     GalleryPopupWindow* gallery() const { return gallery_.get(); }
     float flash() const { return flash_; }

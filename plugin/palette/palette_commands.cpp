@@ -9,6 +9,7 @@
 #include "kdsdk/ui/popup_menu.h"
 #include "plugin/gallery/gallery_popup_window.h"
 #include "plugin/palette/effects_popup_window.h"
+#include "plugin/preferences/preferences_window.h"
 
 namespace quorix {
 
@@ -224,7 +225,41 @@ void EffectsPopupWindow::open_gallery()
     gallery_->show_gallery(color_scheme());
 }
 
-void EffectsPopupWindow::open_preferences() {}
+void EffectsPopupWindow::open_preferences()
+{
+    // A second request while the window runs (the panel's button, say) would stack a second
+    // modal window over copies the first one is still editing.
+    if (prefs_open_ || !settings_)
+        return;
+    prefs_open_ = true;
+    struct reopen_guard {
+        bool& open;
+        ~reopen_guard() { open = false; }
+    } closing{prefs_open_};
+
+    // The core rebuilds the catalogue and hands it over; the lists are reloaded on it.
+    events().fire_event(this, ui::event_type::capture_request, ui::event_state_done, ui::default_agent,
+                        capture_request_rebuild);
+    std::vector<EffectListEntry> favourites = favourites_;
+    std::vector<EffectListEntry> blacklist = blacklist_;
+    std::vector<EffectListEntry> slots = shortcuts_;
+    EffectsSettings settings = *settings_;
+
+    PreferencesWindow prefs(*this, color_schemes_, settings, slots, favourites, blacklist, effects_);
+    if (prefs.show_modal() != 1)
+        return;
+    favourites_ = std::move(favourites);
+    blacklist_ = std::move(blacklist);
+    shortcuts_ = std::move(slots);
+    const bool refresh_gallery = gallery_ && gallery_->native().is_shown() &&
+                                 (settings.capture_folder != settings_->capture_folder ||
+                                  settings.color_scheme != settings_->color_scheme);
+    *settings_ = settings;
+    apply_color_scheme(settings_->color_scheme, false);
+    save_user_settings(true);
+    if (refresh_gallery)
+        gallery_->show_gallery(color_scheme());
+}
 
 
 }  // namespace quorix

@@ -619,11 +619,16 @@ void platform::post_wheel(window& w, _vec2<int> client, double distance) {
     post_event(w, event_type::mouse_wheel, pack_double(distance));
 }
 
-void platform::post_key(window& w, int virtual_key) {
+void platform::post_key(window& w, int virtual_key, std::uint32_t key_data) {
     const auto vk = static_cast<std::uint32_t>(virtual_key);
     post_event(w, event_type::key_down, vk);
-    post_event(w, event_type::key_down_raw, vk | (std::uint64_t{1} << 32));
+    post_event(w, event_type::key_down_raw, vk | (std::uint64_t{key_data} << 32));
     post_event(w, event_type::key_up, vk);
+}
+
+std::string platform::key_name(std::uint32_t key_data) {
+    auto it = key_names.find(key_data);
+    return it == key_names.end() ? std::string() : it->second;
 }
 
 void platform::post_char(window& w, char16_t unit) { post_event(w, event_type::char_input, unit); }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kdsdk/ui/native_bitmap.h"
@@ -257,6 +258,8 @@ public:
     void set_cursor(cursor shape) override { cursor_shape = shape; }
     // No keyboard here: every key is up (tests give the keyboard a key source instead).
     bool is_key_down(int) override { return false; }
+    // Scripted: the name kept under the key data, else none.
+    std::string key_name(std::uint32_t key_data) override;
     bool set_clipboard_text(std::u16string_view text) override;
     std::optional<std::u16string> get_clipboard_text() override;
     void beep() override { ++beeps; }
@@ -279,8 +282,8 @@ public:
     void post_mouse_up(window& w, _vec2<int> client, int button = 0);
     void post_double_click(window& w, _vec2<int> client, int button = 0);
     void post_wheel(window& w, _vec2<int> client, double distance);
-    // Key down (8 then 9) and key up (10).
-    void post_key(window& w, int virtual_key);
+    // Key down (8 then 9) and key up (10); the key data rides in the high bits of 9.
+    void post_key(window& w, int virtual_key, std::uint32_t key_data = 1);
     void post_char(window& w, char16_t unit);
     // The system's close message (a close request, not forced).
     void post_close(window& w);
@@ -316,6 +319,8 @@ public:
     std::optional<clip_image> clipboard_image;
     cursor cursor_shape = cursor_arrow;
     int beeps = 0;
+    // The names key_name answers, by key data.
+    std::unordered_map<std::uint32_t, std::string> key_names;
     headless_window* focused_window = nullptr;
     // Every live window, creation order.
     std::vector<headless_window*> windows;

@@ -72,6 +72,25 @@ TEST_F(TooltipTest, LeavingTheWidgetHidesTheTooltip) {
     EXPECT_FALSE(tip_native().visible());
 }
 
+TEST_F(TooltipTest, RemovedWhileShownItHidesAndASetAgainShowsOnlyTheNewText) {
+    open(96);
+    target->set_tooltip("", "C:/old");
+    host.post_mouse_move(*win, {60, 60});
+    host.dispatch_all();
+    host.advance_time(1000);
+    ASSERT_TRUE(tip_native().visible());
+    win->remove_tooltip(target.get());
+    EXPECT_FALSE(tip_native().visible());
+    EXPECT_TRUE(win->tooltip_texts(target.get()).empty());
+    host.advance_time(1000);  // nothing left to show
+    EXPECT_FALSE(tip_native().visible());
+    target->set_tooltip("", "C:/new");
+    EXPECT_EQ(win->tooltip_texts(target.get()), (std::vector<std::string>{"C:/new"}));
+    host.advance_time(1000);
+    EXPECT_TRUE(tip_native().visible());
+    EXPECT_EQ(win->tooltip_window()->text(), "C:/new");
+}
+
 TEST_F(TooltipTest, SizeFollowsTheContent) {
     open(96);
     target->set_tooltip("Hello", "");

@@ -1,6 +1,7 @@
 #include "kdsdk/ui/win32/win32_platform.h"
 
 #include <array>
+#include <cwchar>
 #include <utility>
 
 #include <ole2.h>
@@ -134,6 +135,13 @@ void platform::set_cursor(cursor shape) { SetCursor(cursor_handle(shape)); }
 // GetKeyState: the state as of the last message this thread took from its queue, not the
 // physical state.
 bool platform::is_key_down(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
+
+std::string platform::key_name(std::uint32_t key_data) {
+    wchar_t name[100] = {};
+    if (GetKeyNameTextW(static_cast<LONG>(key_data), name, 100) <= 0) return {};
+    name[99] = 0;
+    return wstring_to_utf8(std::wstring_view(name, std::wcslen(name)));
+}
 
 void platform::beep() { MessageBeep(MB_OK); }
 

@@ -49,6 +49,7 @@ public:
     ivec4 monitor_rect(const ivec4& device_rect) override;
     void set_cursor(cursor shape) override;
     bool is_key_down(int virtual_key) override;
+    std::string key_name(std::uint32_t key_data) override;
 
     bool set_clipboard_text(std::u16string_view text) override;
     std::optional<std::u16string> get_clipboard_text() override;

@@ -330,10 +330,10 @@ TEST_F(PaletteCommands, CommandCodesAndTheirAnswers)
     EXPECT_EQ(p.run_command("Demo", "Comp 1", "Solid 1", quorix::palette_screenshot), -1);
     EXPECT_EQ(captures, (std::vector<int>{quorix::capture_request_folder}));
     EXPECT_FLOAT_EQ(p.flash(), 1.1f);
-    // Gallery and preferences answer -1 and show nothing yet; the news count is -1 until the
-    // news check has answered; unknown codes do nothing.
-    for (int code : std::initializer_list<int>{quorix::palette_gallery, quorix::palette_preferences,
-                                               quorix::palette_news_count, 8, -1})
+    // The gallery answers -1 and leaves the palette hidden (the preferences' modal run is
+    // tested with the preferences window); the news count is -1 until the news check has
+    // answered; unknown codes do nothing.
+    for (int code : std::initializer_list<int>{quorix::palette_gallery, quorix::palette_news_count, 8, -1})
         EXPECT_EQ(p.run_command("Demo", "Comp 1", "Solid 1", code), -1) << code;
     EXPECT_FALSE(p.is_shown());
     EXPECT_EQ(captures.size(), 1u);
