@@ -465,9 +465,11 @@ void GalleryPopupWindow::thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t
 }
 
 void GalleryPopupWindow::thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button) {
+    // Any release ends the press's capture: one kept after a middle click would take every
+    // later mouse move, and no other widget would be hovered until the next press.
+    if (ui::mouse::get_captured_widget() == t) ui::mouse::release_widget(*t);
     if (button != mouse_left) return;
     if (!ctrl_held() && !shift_held()) select_thumbnail(t);
-    if (ui::mouse::get_captured_widget() == t) ui::mouse::release_widget(*t);
 }
 
 void GalleryPopupWindow::preview_mouse_down(ui::image_panel*, std::uint64_t) {}

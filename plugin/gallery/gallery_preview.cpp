@@ -166,18 +166,19 @@ void GalleryPreview::toggle_cell_size(const ui::event_object* button) {
     for (std::size_t i = 0; i < cell_buttons_.size() && i < cells_.size() && i < fit_views_.size(); ++i) {
         if (cell_buttons_[i].get() != button) continue;
         ui::image_panel& c = *cells_[i];
+        // The button's image first: the view's update paints the cell at once, button included.
         if (c.zoom != 1.0f) {
+            show_button_image(*cell_buttons_[i], true);
             c.zoom = 1.0f;
             c.update_view();
             c.offset = {0, 0};
             c.update_view();
-            show_button_image(*cell_buttons_[i], true);
         } else {
+            show_button_image(*cell_buttons_[i], false);
             c.zoom = fit_views_[i].zoom;
             c.update_view();
             c.offset = {fit_views_[i].x, fit_views_[i].y};
             c.update_view();
-            show_button_image(*cell_buttons_[i], false);
         }
         return;
     }
@@ -190,10 +191,10 @@ void GalleryPreview::toggle_all_sizes() {
                                         [](const auto& c) { return c->zoom != 1.0f; });
     for (std::size_t i = 0; i < k; ++i) {
         ui::image_panel& c = *cells_[i];
+        show_button_image(*cell_buttons_[i], any_fitted);
         c.zoom = any_fitted ? 1.0f : fit_views_[i].zoom;
         c.offset = any_fitted ? kdsdk::_vec2<int>{0, 0} : kdsdk::_vec2<int>{fit_views_[i].x, fit_views_[i].y};
         c.update_view();
-        show_button_image(*cell_buttons_[i], any_fitted);
     }
 }
 

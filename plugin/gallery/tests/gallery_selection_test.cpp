@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kdsdk/ui/headless/headless.h"
+#include "kdsdk/ui/mouse.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
 
 namespace {
@@ -167,6 +168,19 @@ TEST_F(GallerySelection, HeaderCountsTwoAndThenMoreThan99) {
     EXPECT_EQ(selected(), (std::vector<int>{7}));
     EXPECT_EQ(gallery().export_button.suffix(), "");
     EXPECT_TRUE(gallery().copy_button.is_visible(false));
+}
+
+TEST_F(GallerySelection, AMiddleClickOnATileSelectsItAndLeavesNoCapture) {
+    captures(3);
+    host.post_mouse_down(gallery(), point_on(2), 1);
+    host.post_mouse_up(gallery(), point_on(2), 1);
+    host.dispatch_all();
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+    EXPECT_EQ(ui::mouse::get_captured_widget(), nullptr);
+    // The header's buttons are hovered again at once.
+    host.post_mouse_move(gallery(), {20, 20});
+    host.dispatch_all();
+    EXPECT_TRUE(gallery().export_button.is_hover());
 }
 
 TEST_F(GallerySelection, NullTileClearsOnlyAPlainSelection) {
