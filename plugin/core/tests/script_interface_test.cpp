@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,6 +34,17 @@ ES_TaggedData untouched()
     r.data.raw = untouched_raw;
     r.type = untouched_type;
     return r;
+}
+
+// "preferences" runs the modal preferences window: a thread timer, which the modal loop
+// dispatches, presses Escape in it once it is up.
+void CALLBACK escape_preferences(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND prefs = FindWindowW(nullptr, L"Preferences");
+    if (!prefs || !IsWindowVisible(prefs))
+        return;
+    KillTimer(nullptr, id);
+    PostMessageW(prefs, WM_KEYDOWN, VK_ESCAPE, 1 | (MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16));
 }
 
 // Arguments built from literals; strings point into the case's own storage.
@@ -195,8 +208,13 @@ TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
         int code;
         int type;  // of the result
     };
-    // Capture, export and the windows that have not come yet are seen reaching the palette's
-    // command with their codes.
+    // Before any message loop has run (the preferences' modal one lets the check answer).
+    {
+        ES_TaggedData n = untouched();
+        call{}.word("news").run(&popup, n);
+        EXPECT_EQ(n.data.integer, -1) << "no news check has answered";
+    }
+    // Every word is seen reaching the palette's command with its code.
     const word_case cases[] = {
         {"screenshot", 1, ES_TYPE_UNDEFINED}, {"export", 2, ES_TYPE_UNDEFINED},
         {"gallery", 3, ES_TYPE_UNDEFINED},    {"preferences", 4, ES_TYPE_INTEGER},
@@ -205,6 +223,8 @@ TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
     for (const word_case& c : cases) {
         const std::size_t from = h.traces().size();
         ES_TaggedData r = untouched();
+        if (c.code == 4)
+            SetTimer(nullptr, 0, 50, escape_preferences);
         EXPECT_EQ(call{}.word(c.word).run(&popup, r), ES_ERR_OK) << c.word;
         EXPECT_EQ(commands_since(h, from), std::vector<int>{c.code}) << c.word;
         EXPECT_EQ(r.type, c.type) << c.word;
@@ -212,10 +232,9 @@ TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
             EXPECT_EQ(r.data.raw, 0u) << c.word;
     }
     ES_TaggedData r = untouched();
+    SetTimer(nullptr, 0, 50, escape_preferences);
     call{}.word("preferences").run(&popup, r);
     EXPECT_EQ(r.data.integer, 1) << "preferences answers the shortcut choice afterwards";
-    call{}.word("news").run(&popup, r);
-    EXPECT_EQ(r.data.integer, -1) << "no news check has answered";
 
     // "shortcut": the choice, then the save command.
     const struct {
