@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kdsdk/ui/images/png_writer.h"
+#include "plugin/gallery/gallery_popup_window.h"
 #include "plugin/palette/settings_folders.h"
 #include "plugin/preferences/tests/preferences_fixture.h"
 
@@ -179,6 +181,63 @@ TEST_F(PreferencesCommand, ShowRequestsAndASecondPreferencesCommandAreIgnoredWhi
     EXPECT_FALSE(palette_->prefs_open());
     palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_show);
     EXPECT_TRUE(palette_->is_shown());
+}
+
+TEST_F(PreferencesCommand, StoredValuesOutsideTheKnownRangesSurviveAnOkThatLeavesThemAlone)
+{
+    settings.color_scheme = 5;
+    settings.shortcut = 9;
+    run_preferences({}, [this](PreferencesWindow& w) { host.post_task([this, &w] { post_click(w.ok_button); }); });
+    EXPECT_EQ(settings.color_scheme, 5);
+    EXPECT_EQ(settings.shortcut, 9);
+    EXPECT_EQ(palette_->color_scheme(), &palette_->color_schemes()[0]);
+    EXPECT_EQ(saved().color_scheme, 5);
+    EXPECT_EQ(saved().shortcut, 9);
+}
+
+TEST_F(PreferencesCommand, AVisibleGalleryIsShownAgainWhenTheSchemeOrTheFolderChanged)
+{
+    std::vector<std::uint8_t> rgba(64 * 36 * 4, 200);
+    qx_test::write_bytes(dir.at("capture/a.png"), ui::encode_png(64, 36, true, rgba.data()));
+    qx_test::write_bytes(dir.folder("other") / "b.png", ui::encode_png(64, 36, true, rgba.data()));
+    struct row {
+        const char* what;
+        bool visible;
+        int scheme;
+        const char* folder;
+        int expected_scheme;
+        std::vector<std::string> expected_tiles;
+    };
+    const row rows[] = {
+        {"scheme changed", true, 1, "capture", 1, {"a.png"}},
+        {"folder changed", true, 0, "other", 0, {"b.png"}},
+        {"nothing changed", true, 0, "capture", 0, {"a.png"}},
+        {"hidden", false, 1, "other", 0, {"a.png"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        settings.color_scheme = 0;
+        settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
+        palette_->apply_color_scheme(0, false);
+        palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
+        quorix::GalleryPopupWindow& g = *palette_->gallery();
+        if (!r.visible)
+            g.show(false);
+        const std::string folder = qx_test::utf8_of(dir.at(r.folder));
+        const int scheme = r.scheme;
+        run_preferences(
+            [&, folder, scheme](PreferencesWindow& w) {
+                w.settings()->capture_folder = folder;
+                w.settings()->color_scheme = scheme;
+            },
+            [this](PreferencesWindow& w) { w.end_modal(1); });
+        EXPECT_EQ(g.native().is_shown(), r.visible);
+        EXPECT_EQ(g.scheme(), &palette_->color_schemes()[static_cast<std::size_t>(r.expected_scheme)]);
+        std::vector<std::string> tiles;
+        for (const quorix::GalleryThumbnail* t : g.tiles_in_order())
+            tiles.push_back(t->path().filename().to_string());
+        EXPECT_EQ(tiles, r.expected_tiles);
+    }
 }
 
 }  // namespace
