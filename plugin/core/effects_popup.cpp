@@ -166,6 +166,7 @@ void EffectsPopup::first_time_setup()
 
     auto palette = std::make_unique<EffectsPopupWindow>(*parent, &settings_);
     palette->set_state_observer([](const palette_state& state) { debug_trace(state.describe()); });
+    palette->set_gallery_observer([](const std::string& line) { debug_trace(line); });
 
     std::vector<EffectEntry> effects;
     collect_effects(effects);

@@ -7,6 +7,7 @@
 #include "kdsdk/blob_cache.h"
 #include "kdsdk/files.h"
 #include "kdsdk/kd_exception.h"
+#include "kdsdk/text.h"
 #include "kdsdk/ui/drawer.h"
 #include "kdsdk/ui/keyboard.h"
 #include "kdsdk/ui/keys.h"
@@ -76,7 +77,10 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
         if (e.parameter == thumbnail_timer) make_pending_thumbnails();
     });
     ev.add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { reset_cursor(); });
-    ev.add_event(this, this, ui::event_type::hidden, [this](const ui::event_info&) { reset_cursor(); });
+    ev.add_event(this, this, ui::event_type::hidden, [this](const ui::event_info&) {
+        reset_cursor();
+        report_state();
+    });
     ev.add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) { key_down(e.parameter); });
     ev.add_event(this, this, ui::event_type::char_input, [this](const ui::event_info& e) { char_input(e.parameter); });
     ev.add_event(this, this, ui::event_type::resized, [this](const ui::event_info&) { resized(); });
@@ -148,6 +152,7 @@ void GalleryPopupWindow::show_gallery(const EffectsColorScheme* scheme) {
     if (settings_) capture_folder_ = kdsdk::file_path(settings_->capture_folder);
     refresh_images();
     show(true);
+    report_state();
 }
 
 void GalleryPopupWindow::refresh_images() {
@@ -242,6 +247,7 @@ void GalleryPopupWindow::refresh_images() {
     select_thumbnail(newest);
     if (newest) scroll_into_view(*newest);
     if (pending_thumbnails() > 0) root().add_timer(thumbnail_timer, 1, false);
+    report_state();
 }
 
 int GalleryPopupWindow::tiles_per_screen() const {
@@ -322,6 +328,38 @@ void GalleryPopupWindow::drop_thumbnails() {
     thumbnails_.clear();
     preview.set_images({});
     update_buttons();
+}
+
+// ---------------------------------------------------------------- trace
+
+void GalleryPopupWindow::set_state_observer(std::function<void(const std::string&)> observer) {
+    observer_ = std::move(observer);
+    reported_.clear();
+}
+
+std::string GalleryPopupWindow::describe_state() {
+    if (!native().is_shown()) return "gallery hidden";
+    const ivec4 frame = native().get_frame_rect();
+    std::string line = kdsdk::format("gallery shown, %d x %d at (%d, %d)", frame.w, frame.h, frame.x, frame.y);
+    const std::vector<GalleryThumbnail*> tiles = tiles_in_order();
+    if (tiles.empty()) return line + ", no images";
+    line += ", " + std::to_string(tiles.size()) + (tiles.size() == 1 ? " image: " : " images: ");
+    constexpr std::size_t described = 10;
+    for (std::size_t i = 0; i < tiles.size() && i < described; ++i) {
+        const std::string name = tiles[i]->path().filename().to_string();
+        line += (i ? ", " : "") + (tiles[i]->selected ? "[" + name + "]" : name);
+    }
+    if (tiles.size() > described) line += ", ... " + std::to_string(tiles.size() - described) + " more";
+    return line;
+}
+
+void GalleryPopupWindow::report_state() {
+    if (!observer_) return;
+    std::string now = describe_state();
+    // Nothing is said of a gallery that was never shown.
+    if (now == reported_ || (reported_.empty() && !native().is_shown())) return;
+    reported_ = std::move(now);
+    observer_(reported_);
 }
 
 // ---------------------------------------------------------------- selection
@@ -479,6 +517,8 @@ void GalleryPopupWindow::update_buttons() {
     export_button.set_suffix(suffix);
     delete_button.set_suffix(suffix);
     copy_button.show(selection_.size() == 1);
+    // Every change of the selection ends here.
+    report_state();
 }
 
 // ---------------------------------------------------------------- layout

@@ -6,7 +6,9 @@
 // own lifetime. All geometry is in 96-DPI units.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +69,13 @@ public:
     void apply_theme();
     // A press on a preview cell (the cell pans on its own).
     void preview_mouse_down(kdsdk::ui::image_panel* cell, std::uint64_t button);
+
+    // Called after every change of what the gallery shows (one call per distinct line).
+    void set_state_observer(std::function<void(const std::string&)> observer);
+    // One line for the core's trace: "gallery shown, 960 x 540 at (320, 330), 2 images:
+    // [b.png], a.png" (the file names newest first, the selected ones in brackets), or
+    // "gallery hidden".
+    std::string describe_state();
 
     // -- for the palette and tests
     const EffectsColorScheme* scheme() const { return scheme_; }
@@ -138,6 +147,7 @@ private:
     // Window rectangle and cursor in 96-DPI screen units.
     kdsdk::ivec4 window_rect_units();
     kdsdk::_vec2<int> cursor_units();
+    void report_state();
 
     const EffectsColorScheme* scheme_;
     kdsdk::_vec2<int> drag_origin_{0, 0};
@@ -156,6 +166,8 @@ private:
     GalleryThumbnail* anchor_ = nullptr;
     GalleryThumbnail* current_ = nullptr;
     int thumbnails_made_ = 0;
+    std::function<void(const std::string&)> observer_;
+    std::string reported_;
 };
 
 }  // namespace quorix

@@ -502,6 +502,13 @@ void EffectsPopupWindow::set_state_observer(std::function<void(const palette_sta
     reported_once_ = false;
 }
 
+void EffectsPopupWindow::set_gallery_observer(std::function<void(const std::string&)> observer)
+{
+    gallery_observer_ = std::move(observer);
+    if (gallery_)
+        gallery_->set_state_observer(gallery_observer_);
+}
+
 palette_state EffectsPopupWindow::state()
 {
     palette_state s;

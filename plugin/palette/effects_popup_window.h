@@ -188,6 +188,8 @@ public:
     // Called after every change of what the palette shows (one call per distinct state).
     void set_state_observer(std::function<void(const palette_state&)> observer);
     palette_state state();
+    // The gallery's observer (GalleryPopupWindow::set_state_observer), kept for when it is made.
+    void set_gallery_observer(std::function<void(const std::string&)> observer);
 
     // -- for the core and tests
     bool is_shown() { return native().is_shown(); }
@@ -269,6 +271,7 @@ private:
     palette_state reported_;
     bool reported_once_ = false;
     bool reports_held_ = false;
+    std::function<void(const std::string&)> gallery_observer_;
     // Made by the first gallery command, then kept; it borrows a scheme and the settings.
     std::unique_ptr<GalleryPopupWindow> gallery_;
     // Last, so the thread is joined before anything it could touch goes.

@@ -220,8 +220,10 @@ void EffectsPopupWindow::take_screenshot()
 
 void EffectsPopupWindow::open_gallery()
 {
-    if (!gallery_)
+    if (!gallery_) {
         gallery_ = std::make_unique<GalleryPopupWindow>(this, color_scheme(), settings_);
+        gallery_->set_state_observer(gallery_observer_);
+    }
     gallery_->show_gallery(color_scheme());
 }
 

@@ -1,12 +1,13 @@
 // The gallery reached from the palette on the headless backend: command 3 makes it once and
 // shows it in the palette's scheme, and a screenshot taken while it is visible
-// adds the new capture's tile at the top.
+// adds the new capture's tile at the top; what the gallery shows reaches the core's trace.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kdsdk/ui/headless/headless.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
@@ -84,6 +85,35 @@ TEST_F(GalleryCommand, ScreenshotWhileTheGalleryIsVisibleAddsItsTile) {
     EXPECT_EQ(g.thumbnails().size(), 2u);
     palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
     EXPECT_EQ(tile_names(g), (std::vector<std::string>{"shot2.png", "shot1.png", "a.png"}));
+}
+
+TEST_F(GalleryCommand, WhatTheGalleryShowsIsTracedOncePerChangeAfterItsFirstShow) {
+    std::vector<std::string> lines;
+    palette->set_gallery_observer([&](const std::string& line) { lines.push_back(line); });
+    capture("a.png", png_bytes(64, 36), t0 + 1);
+    palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
+    GalleryPopupWindow& g = *palette->gallery();
+    const kdsdk::ivec4 f = g.native().get_frame_rect();
+    const std::string shown = "gallery shown, " + std::to_string(f.w) + " x " + std::to_string(f.h) + " at (" +
+                              std::to_string(f.x) + ", " + std::to_string(f.y) + ")";
+    // The scan before the first show says nothing of a hidden gallery.
+    EXPECT_EQ(lines, (std::vector<std::string>{shown + ", 1 image: [a.png]"}));
+
+    palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_screenshot);
+    g.show(false);
+    // A second hide changes nothing and says nothing.
+    g.show(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{shown + ", 1 image: [a.png]", shown + ", 2 images: [shot1.png], a.png",
+                                               "gallery hidden"}));
+
+    // Past ten names the line counts the rest.
+    for (int i = 0; i < 11; ++i)
+        capture("b" + std::to_string(i) + ".png", png_bytes(64, 36), t0 + 10 + i);
+    lines.clear();
+    palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], shown + ", 13 images: [b10.png], b9.png, b8.png, b7.png, b6.png, b5.png, b4.png, b3.png, "
+                                "b2.png, b1.png, ... 3 more");
 }
 
 }  // namespace

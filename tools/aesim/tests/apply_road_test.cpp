@@ -6,45 +6,19 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "tools/aesim/host.h"
 #include "tools/aesim/install_layout.h"
+#include "tools/aesim/tests/road_support.h"
 
 namespace {
 
-using aesim::window_role;
-
-std::filesystem::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return std::filesystem::path(self).parent_path();
-}
-
-std::filesystem::path user_folder()
-{
-    PWSTR path = nullptr;
-    std::filesystem::path out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
-        out = std::filesystem::path(path) / L"Keldane";
-    CoTaskMemFree(path);
-    return out;
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
-}
+using road::dump;
+using road::own_folder;
+using road::user_folder;
 
 aesim::host_config road_project()
 {
@@ -62,51 +36,32 @@ aesim::host_config road_project()
     return c;
 }
 
-class ApplyRoad : public ::testing::Test {
+class ApplyRoad : public road::host_fixture {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(user_folder());
-        for (const char* f : {"effects_settings", "effects_search.txt", "effects_shortcuts.txt"})
-            std::filesystem::remove(user_folder() / f);
-    }
     void TearDown() override
     {
-        if (host_)
-            host_->quit();
-        host_.reset();
+        host_fixture::TearDown();
         aesim::replace_laid_out_files(own_folder() / L"Presets", {});
-        for (const char* f : {"effects_search.txt", "effects_shortcuts.txt"})
-            std::filesystem::remove(user_folder() / f);
     }
     void start(aesim::host_config config, const std::string& shortcuts_file)
     {
-        std::ofstream(user_folder() / L"effects_shortcuts.txt", std::ios::binary) << shortcuts_file;
+        road::write_file(user_folder() / L"effects_shortcuts.txt", shortcuts_file);
         aesim::replace_laid_out_files(own_folder() / L"Presets", config.host_presets);
-        host_ = std::make_unique<aesim::host>(std::move(config));
-        ASSERT_TRUE(host_->load((own_folder() / L"Quorix.aex").wstring())) << dump(*host_);
-        host_->idle(1);
-        ASSERT_TRUE(host_->set_foreground(window_role::main));
+        host_fixture::start(std::move(config));
         host_->move_mouse({600, 500});
     }
     // The shortcut pressed and released; then the search box takes the focus.
     void shortcut()
     {
-        host_->set_keys({VK_LCONTROL, VK_SPACE});
-        host_->idle(1);
-        host_->set_keys({});
-        host_->idle(1);
+        host_fixture::shortcut();
         host_->wait(350);
     }
-    aesim::host& h() { return *host_; }
     std::string layers() { return h().layer_effects().at(0); }
     bool traced(const std::string& line)
     {
         const auto t = h().traces();
         return std::find(t.begin(), t.end(), line) != t.end();
     }
-
-    std::unique_ptr<aesim::host> host_;
 };
 
 TEST_F(ApplyRoad, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)

@@ -6,53 +6,18 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "tools/aesim/host.h"
+#include "tools/aesim/tests/road_support.h"
 
 namespace {
 
-using aesim::window_role;
-
-std::wstring plugin_path()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
-}
-
-std::filesystem::path local_app_data()
-{
-    PWSTR path = nullptr;
-    std::filesystem::path out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
-        out = path;
-    CoTaskMemFree(path);
-    return out;
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
-}
-
-std::string last_palette_state(const aesim::host& h)
-{
-    const auto t = h.traces();
-    for (auto it = t.rbegin(); it != t.rend(); ++it) {
-        if (it->rfind("Quorix: palette ", 0) == 0)
-            return it->substr(8);
-    }
-    return {};
-}
+using road::dump;
+using road::last_palette_state;
+using road::user_folder;
 
 aesim::host_config demo_project()
 {
@@ -68,41 +33,13 @@ aesim::host_config demo_project()
     return c;
 }
 
-class PaletteRoad : public ::testing::Test {
-protected:
-    void start(aesim::host_config config)
-    {
-        std::filesystem::remove(local_app_data() / L"Keldane" / L"effects_settings");
-        host_ = std::make_unique<aesim::host>(std::move(config));
-        ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
-        host_->idle(1);
-        ASSERT_TRUE(host_->set_foreground(window_role::main));
-    }
-    void TearDown() override
-    {
-        if (host_)
-            host_->quit();
-        host_.reset();
-    }
-    // The shortcut pressed and released, as the idle hook polls it.
-    void shortcut()
-    {
-        host_->set_keys({VK_LCONTROL, VK_SPACE});
-        host_->idle(1);
-        host_->set_keys({});
-        host_->idle(1);
-    }
-    HWND palette() { return host_->find_window(L"Effects Popup"); }
-    aesim::host& h() { return *host_; }
-
-    std::unique_ptr<aesim::host> host_;
-};
+class PaletteRoad : public road::host_fixture {};
 
 TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
 {
     start(demo_project());
     // The first run leaves the user's settings file.
-    EXPECT_TRUE(std::filesystem::exists(local_app_data() / L"Keldane" / L"effects_settings"));
+    EXPECT_TRUE(std::filesystem::exists(user_folder() / L"effects_settings"));
     h().move_mouse({700, 500});
     shortcut();
     HWND p = palette();
@@ -212,7 +149,7 @@ TEST_F(PaletteRoad, QuitDestroysThePaletteBeforeTheLibraryUnloads)
     ASSERT_NE(unloaded, log.end());
     EXPECT_LT(destroyed, unloaded);
     EXPECT_FALSE(palette());
-    EXPECT_TRUE(std::filesystem::exists(local_app_data() / L"Keldane" / L"effects_search.txt"));
+    EXPECT_TRUE(std::filesystem::exists(user_folder() / L"effects_search.txt"));
     host_.reset();
 }
 

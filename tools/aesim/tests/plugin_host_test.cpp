@@ -15,18 +15,14 @@
 #include "plugin/host/es_extension.h"
 #include "tools/aesim/host.h"
 #include "tools/aesim/install_layout.h"
+#include "tools/aesim/tests/road_support.h"
 #include "tools/aesim/text.h"
 
 namespace {
 
 using aesim::window_role;
-
-std::wstring plugin_path()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
-}
+using road::dump;
+using road::plugin_path;
 
 // The plug-in's trace of one palette request, and of the shortcut hiding the shown palette.
 const std::string palette_request = "shortcut: the palette is asked for";
@@ -37,14 +33,6 @@ std::size_t count_trace(const aesim::host& h, const std::string& line)
 {
     const auto t = h.traces();
     return static_cast<std::size_t>(std::count(t.begin(), t.end(), "Quorix: " + line));
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
 }
 
 // Loads the plug-in; at the end checks that it left no suite acquired and released none twice.

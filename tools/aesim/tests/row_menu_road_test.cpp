@@ -6,64 +6,18 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/aesim/host.h"
+#include "tools/aesim/tests/road_support.h"
 
 namespace {
 
-using aesim::window_role;
-
-std::wstring plugin_path()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
-}
-
-std::filesystem::path user_folder()
-{
-    PWSTR path = nullptr;
-    std::filesystem::path out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
-        out = path;
-    CoTaskMemFree(path);
-    return out / L"Keldane";
-}
-
-std::string read_file(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
-}
-
-std::string last_palette_state(const aesim::host& h)
-{
-    const auto t = h.traces();
-    for (auto it = t.rbegin(); it != t.rend(); ++it) {
-        if (it->rfind("Quorix: palette ", 0) == 0)
-            return it->substr(8);
-    }
-    return {};
-}
+using road::last_palette_state;
+using road::read_file;
+using road::user_folder;
 
 aesim::host_config project()
 {
@@ -85,38 +39,16 @@ struct menu_keys {
 };
 menu_keys* pending_keys = nullptr;
 
-class RowMenuRoad : public ::testing::Test {
+class RowMenuRoad : public road::host_fixture {
 protected:
-    void SetUp() override
-    {
-        for (const wchar_t* name : {L"effects_settings", L"effects_search.txt", L"effects_shortcuts.txt"})
-            std::filesystem::remove(user_folder() / name);
-    }
-    void TearDown() override { stop(); }
-    void start()
-    {
-        host_ = std::make_unique<aesim::host>(project());
-        ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
-        host_->idle(1);
-        ASSERT_TRUE(host_->set_foreground(window_role::main));
-    }
-    void stop()
-    {
-        if (host_)
-            host_->quit();
-        host_.reset();
-    }
+    void start() { host_fixture::start(project()); }
     // The palette shortcut at the mouse, then the search box's focus.
     void open_palette()
     {
         host_->move_mouse({700, 400});
-        host_->set_keys({VK_LCONTROL, VK_SPACE});
-        host_->idle(1);
-        host_->set_keys({});
-        host_->idle(1);
+        shortcut();
         host_->wait(400);
     }
-    HWND palette() { return host_->find_window(L"Effects Popup"); }
     // A right click on a point of the palette's client area; a timer posts the keys once the
     // menu is open (a menu still open after 3 s is ended).
     void right_click(int x, int y, std::initializer_list<WPARAM> keys)
@@ -147,8 +79,6 @@ protected:
         pending_keys = nullptr;
         EXPECT_TRUE(script.posted) << "the menu never opened";
     }
-
-    std::unique_ptr<aesim::host> host_;
 };
 
 // The rows of a search start under the "Effects" header, 30 units each.

@@ -5,79 +5,36 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "tools/aesim/host.h"
+#include "tools/aesim/tests/road_support.h"
 
 namespace {
 
-using aesim::window_role;
+using road::dump;
+using road::user_folder;
 
-std::filesystem::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return std::filesystem::path(self).parent_path();
-}
-
-std::filesystem::path user_folder()
-{
-    PWSTR path = nullptr;
-    std::filesystem::path out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
-        out = std::filesystem::path(path) / L"Keldane";
-    CoTaskMemFree(path);
-    return out;
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
-}
-
-class ShortcutsBarRoad : public ::testing::Test {
+class ShortcutsBarRoad : public road::host_fixture {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(user_folder());
-        std::filesystem::remove(user_folder() / L"effects_settings");
-        std::ofstream(user_folder() / L"effects_shortcuts.txt", std::ios::binary) << "Glo = Glow\nTin = Tint\n";
+        host_fixture::SetUp();
+        road::write_file(user_folder() / L"effects_shortcuts.txt", "Glo = Glow\nTin = Tint\n");
         // Glow's favourite sends Gaussian Blur instead.
-        std::ofstream(user_folder() / L"effects_search.txt", std::ios::binary) << "shine = glow # gaussian blur\n";
+        road::write_file(user_folder() / L"effects_search.txt", "shine = glow # gaussian blur\n");
         aesim::host_config c;
         c.project_name = "Bar.aep";
         c.compositions = {{"Main Comp", {{"Title", "", AEGP_ObjectType_TEXT}}}};
         c.active_item = 0;
         c.selected_layer = 0;
         c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Glow", "Stylize"}, {"Tint", "Color Correction"}};
-        host_ = std::make_unique<aesim::host>(std::move(c));
-        ASSERT_TRUE(host_->load((own_folder() / L"Quorix.aex").wstring())) << dump(*host_);
-        host_->idle(1);
-        ASSERT_TRUE(host_->set_foreground(window_role::main));
-    }
-    void TearDown() override
-    {
-        if (host_)
-            host_->quit();
-        host_.reset();
-        for (const wchar_t* f : {L"effects_search.txt", L"effects_shortcuts.txt"})
-            std::filesystem::remove(user_folder() / f);
+        start(std::move(c));
     }
     void open_palette()
     {
         host_->move_mouse({600, 500});
-        host_->set_keys({VK_LCONTROL, VK_SPACE});
-        host_->idle(1);
-        host_->set_keys({});
-        host_->idle(1);
+        shortcut();
         host_->wait(350);
     }
     // A left click on the bar's button of display place i (buttons are 44 apart from x 1, the
@@ -91,8 +48,6 @@ protected:
         host_->click(at);
     }
     std::string layers() { return host_->layer_effects().at(0); }
-
-    std::unique_ptr<aesim::host> host_;
 };
 
 TEST_F(ShortcutsBarRoad, AButtonAppliesItsSlotAndTheOverrideWinsOverTheEffect)
