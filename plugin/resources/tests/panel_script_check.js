@@ -14,6 +14,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { spawn, spawnSync } = require('child_process');
 const { runPanelScript, ES_INTEGER, ES_STRING, ES_SCRIPT } = require('./scriptui_stand_in.js');
+const { clearUserFiles } = require('../../../tools/aesim/tests/user_files.js');
 
 const [aesim, aex, jsx] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const failures = [];
@@ -250,6 +251,7 @@ function finish() {
   }
   if (failures.length) console.log('-- transcript\n' + transcript);
   fs.rmSync(work, { recursive: true, force: true });
+  clearUserFiles();
   console.log(failures.length ? `${failures.length} check(s) failed` : 'the panel script drove the plug-in in aesim');
   process.exit(failures.length ? 1 : 0);
 }

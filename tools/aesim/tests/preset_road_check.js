@@ -11,6 +11,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { runPresetScript, presetFaults } = require('../../../plugin/core/tests/preset_script_stand_in.js');
+const { clearUserFiles } = require('./user_files.js');
 
 const aesim = path.resolve(process.argv[2]);
 const presets = [
@@ -51,6 +52,7 @@ fs.writeFileSync(path.join(work, 'steps.txt'), steps.join('\n') + '\n');
 const run = spawnSync('wine', [aesim, windowsPath(path.join(work, 'project.json')), windowsPath(path.join(work, 'steps.txt'))],
                       { cwd: work, encoding: 'utf8', timeout: 120000, maxBuffer: 64 << 20 });
 fs.rmSync(work, { recursive: true, force: true });
+clearUserFiles();
 const transcript = run.stdout || '';
 if (run.status !== 0) {
   console.log(transcript);
