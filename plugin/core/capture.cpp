@@ -267,7 +267,7 @@ void EffectsPopup::on_capture(const kdsdk::ui::event_info& info)
 {
     const int action = static_cast<int>(info.parameter);
     debug_trace(kdsdk::format("capture request %d", action));
-    if (action == capture_rebuild_catalogue) {
+    if (action == capture_request_rebuild) {
         rebuild_catalogue();
         return;
     }
@@ -392,14 +392,14 @@ void EffectsPopup::capture_frame(int action)
                               has_transform ? "as the viewer shows it" : "no viewer transform"));
 
     switch (action) {
-    case capture_to_clipboard:
+    case capture_request_clipboard:
         if (!image.copy_to_clipboard())
             throw kd_exception("unable to put the frame on the clipboard");
         debug_trace("capture: frame on the clipboard");
         break;
-    case capture_to_jpg:
-    case capture_to_png: {
-        const bool png = action == capture_to_png;
+    case capture_request_jpg:
+    case capture_request_png: {
+        const bool png = action == capture_request_png;
         const std::vector<kdsdk::file_path> chosen = kdsdk::file_browser::file_dialog(
             dialog_owner(basic_), kdsdk::file_browser::save_dialog, png ? "Save to PNG" : "Save to JPG",
             {png ? kdsdk::file_filter{"PNG files (*.png)", "*.png"} : kdsdk::file_filter{"JPG files (*.jpg)", "*.jpg"}}, 0,
@@ -412,7 +412,7 @@ void EffectsPopup::capture_frame(int action)
         debug_trace("capture: saved " + chosen.front().to_string());
         break;
     }
-    case capture_to_folder: {
+    case capture_request_folder: {
         const std::string name =
             capture_file_name(get_project_name(project), get_comp_name(comp), capture_timestamp());
         const kdsdk::file_path path = free_capture_path(kdsdk::file_path(settings_.capture_folder), name);

@@ -1,22 +1,13 @@
 #pragma once
 // Frame capture: the active composition's current frame rendered through the host, turned
 // into an 8-bit image and copied to the clipboard, saved through a save dialog or saved into
-// the capture folder (EffectsPopup::on_capture, capture.cpp).
+// the capture folder (EffectsPopup::on_capture, capture.cpp). What to do with the frame is
+// the palette's capture request (palette_capture_request in effects_popup_window.h).
 
 #include <ctime>
 #include <functional>
 
 namespace quorix {
-
-// The value of the palette's capture request (event 44).
-enum CaptureAction : int {
-    capture_to_clipboard = 0,
-    capture_to_jpg = 1,
-    capture_to_png = 2,
-    capture_to_folder = 3,
-    capture_rebuild_catalogue = 5,
-    // Any other value renders the frame and does nothing with it.
-};
 
 // The local time a capture into the folder is named after. Tests set a clock of their own;
 // an empty function restores the system's.

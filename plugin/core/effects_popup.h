@@ -71,7 +71,7 @@ public:
     // The entry chosen in the palette and not yet applied (a copy: the palette's catalogue
     // may be rebuilt before the next idle call).
     const std::optional<EffectEntry>& pending() const { return pending_; }
-    // The palette's capture request (event 44; the action, CaptureAction in capture.h, is the
+    // The palette's capture request (event 44; the action, palette_capture_request, is the
     // event's parameter): renders the active composition's current frame and copies or saves
     // it, or rebuilds the catalogue. Runs at once; failures are thrown to whoever raised it.
     void on_capture(const kdsdk::ui::event_info& info);

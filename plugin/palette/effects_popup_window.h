@@ -49,13 +49,13 @@ enum PaletteCommand : int {
 };
 
 // The values of the capture request (event 44) the palette raises, as the core's capture
-// takes them.
-enum palette_capture_request : std::uint64_t {
+// takes them. Any other value renders the frame and does nothing with it.
+enum palette_capture_request : int {
     capture_request_clipboard = 0,
     capture_request_jpg = 1,
     capture_request_png = 2,
     capture_request_folder = 3,
-    capture_request_rebuild = 5,
+    capture_request_rebuild = 5,  // no frame: the catalogue is built again
 };
 
 // The export menu's items.

@@ -56,4 +56,21 @@ private:
     host& h_;
 };
 
+// The opening of every suite function: nullopt when there is no host, or when a configured
+// failure of name answers now (recorded after the detail); otherwise the call is recorded with
+// its detail, unless the function records its own answer, and the host returned.
+inline std::optional<host_services> begin_call(const char* name, const std::string& detail = {}, bool record = true)
+{
+    std::optional<host_services> h = host_services::current();
+    if (!h)
+        return std::nullopt;
+    if (h->should_fail(name)) {
+        h->record("call", name, detail.empty() ? "-> error (configured)" : detail + " -> error (configured)");
+        return std::nullopt;
+    }
+    if (record)
+        h->record("call", name, detail);
+    return h;
+}
+
 }  // namespace aesim

@@ -19,22 +19,6 @@ constexpr std::uintptr_t comp_base = 0x20000;
 constexpr std::uintptr_t layer_base = 0x30000;
 constexpr std::uintptr_t layers_per_comp = 0x100;
 
-// Answers the configured error, if any; otherwise returns the host and, unless the function
-// records its own answer, records the call.
-services begin_call(const char* name, bool record = true)
-{
-    services h = host_services::current();
-    if (!h)
-        return std::nullopt;
-    if (h->should_fail(name)) {
-        h->record("call", name, "-> error (configured)");
-        return std::nullopt;
-    }
-    if (record)
-        h->record("call", name);
-    return h;
-}
-
 std::size_t item_count(const host_config& c) { return c.compositions.size() + c.footage.size(); }
 
 AEGP_ItemH item_handle(std::size_t index) { return reinterpret_cast<AEGP_ItemH>(item_base + index); }
@@ -109,11 +93,30 @@ const char* type_word(AEGP_ObjectType t)
     }
 }
 
+// A query on one object of the project: a null output is AE_Err_PARAMETER, the call is
+// recorded (or its configured error answered), find looks the object up (nothing found:
+// AE_Err_PARAMETER) and answer fills the output from what it found.
+template <typename Find, typename Answer>
+AE_Err query(const char* name, const void* out, Find find, Answer answer)
+{
+    if (!out)
+        return AE_Err_PARAMETER;
+    services h = begin_call(name);
+    if (!h)
+        return AE_Err_GENERIC;
+    const host_config& c = h->config();
+    const auto found = find(c);
+    if (!found)
+        return AE_Err_PARAMETER;
+    answer(c, *found);
+    return AE_Err_NONE;
+}
+
 AE_Err AE_CALL get_active_layer(AEGP_LayerH* layer)
 {
     if (!layer)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetActiveLayer", false);
+    services h = begin_call("AEGP_GetActiveLayer", {}, false);
     if (!h)
         return AE_Err_GENERIC;
     const host_config& c = h->config();
@@ -133,7 +136,7 @@ AE_Err AE_CALL get_layer_object_type(AEGP_LayerH layer, AEGP_ObjectType* type)
 {
     if (!type)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetLayerObjectType", false);
+    services h = begin_call("AEGP_GetLayerObjectType", {}, false);
     if (!h)
         return AE_Err_GENERIC;
     const host_config::layer* l = find_layer(h->config(), layer);
@@ -149,56 +152,37 @@ AE_Err AE_CALL get_layer_object_type(AEGP_LayerH layer, AEGP_ObjectType* type)
 AE_Err AE_CALL get_layer_name(AEGP_LayerH layer, AE_char layer_name[AEGP_MAX_NAME_SIZE],
                               AE_char source_name[AEGP_MAX_NAME_SIZE])
 {
-    if (!layer_name)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetLayerName");
-    if (!h)
-        return AE_Err_GENERIC;
-    const host_config& c = h->config();
-    const host_config::layer* l = find_layer(c, layer);
-    if (!l)
-        return AE_Err_PARAMETER;
-    copy_name(l->name, layer_name);
-    if (source_name)
-        copy_name(l->source, source_name);
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetLayerName", layer_name, [&](const host_config& c) { return find_layer(c, layer); },
+        [&](const host_config&, const host_config::layer& l) {
+            copy_name(l.name, layer_name);
+            if (source_name)
+                copy_name(l.source, source_name);
+        });
 }
 
 AE_Err AE_CALL get_layer_source_item(AEGP_LayerH layer, AEGP_ItemH* item)
 {
-    if (!item)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetLayerSourceItem");
-    if (!h)
-        return AE_Err_GENERIC;
-    const host_config& c = h->config();
-    const host_config::layer* l = find_layer(c, layer);
-    if (!l)
-        return AE_Err_PARAMETER;
-    const auto source = l->source.empty() ? std::nullopt : item_named(c, l->source);
-    *item = source ? item_handle(*source) : nullptr;
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetLayerSourceItem", item, [&](const host_config& c) { return find_layer(c, layer); },
+        [&](const host_config& c, const host_config::layer& l) {
+            const auto source = l.source.empty() ? std::nullopt : item_named(c, l.source);
+            *item = source ? item_handle(*source) : nullptr;
+        });
 }
 
 AE_Err AE_CALL get_layer_parent_comp(AEGP_LayerH layer, AEGP_CompH* comp)
 {
-    if (!comp)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetLayerParentComp");
-    if (!h)
-        return AE_Err_GENERIC;
-    std::size_t at = 0;
-    if (!find_layer(h->config(), layer, &at))
-        return AE_Err_PARAMETER;
-    *comp = comp_handle(at);
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetLayerParentComp", comp, [&](const host_config& c) { return composition_of_layer(c, layer); },
+        [&](const host_config&, std::size_t at) { *comp = comp_handle(at); });
 }
 
 AE_Err AE_CALL get_active_item(AEGP_ItemH* item)
 {
     if (!item)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetActiveItem", false);
+    services h = begin_call("AEGP_GetActiveItem", {}, false);
     if (!h)
         return AE_Err_GENERIC;
     const host_config& c = h->config();
@@ -211,58 +195,32 @@ AE_Err AE_CALL get_active_item(AEGP_ItemH* item)
 
 AE_Err AE_CALL get_item_type(AEGP_ItemH item, AEGP_ItemType* type)
 {
-    if (!type)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetItemType");
-    if (!h)
-        return AE_Err_GENERIC;
-    const auto at = item_index(h->config(), item);
-    if (!at)
-        return AE_Err_PARAMETER;
-    *type = *at < h->config().compositions.size() ? AEGP_ItemType_COMP : AEGP_ItemType_FOOTAGE;
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetItemType", type, [&](const host_config& c) { return item_index(c, item); },
+        [&](const host_config& c, std::size_t at) {
+            *type = at < c.compositions.size() ? AEGP_ItemType_COMP : AEGP_ItemType_FOOTAGE;
+        });
 }
 
 AE_Err AE_CALL get_item_name(AEGP_ItemH item, AE_char name[AEGP_MAX_NAME_SIZE])
 {
-    if (!name)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetItemName");
-    if (!h)
-        return AE_Err_GENERIC;
-    const auto at = item_index(h->config(), item);
-    if (!at)
-        return AE_Err_PARAMETER;
-    copy_name(item_name(h->config(), *at), name);
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetItemName", name, [&](const host_config& c) { return item_index(c, item); },
+        [&](const host_config& c, std::size_t at) { copy_name(item_name(c, at), name); });
 }
 
 AE_Err AE_CALL get_comp_from_item(AEGP_ItemH item, AEGP_CompH* comp)
 {
-    if (!comp)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetCompFromItem");
-    if (!h)
-        return AE_Err_GENERIC;
-    const auto at = item_index(h->config(), item);
-    if (!at)
-        return AE_Err_PARAMETER;
-    *comp = *at < h->config().compositions.size() ? comp_handle(*at) : nullptr;
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetCompFromItem", comp, [&](const host_config& c) { return item_index(c, item); },
+        [&](const host_config& c, std::size_t at) { *comp = at < c.compositions.size() ? comp_handle(at) : nullptr; });
 }
 
 AE_Err AE_CALL get_item_from_comp(AEGP_CompH comp, AEGP_ItemH* item)
 {
-    if (!item)
-        return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetItemFromComp");
-    if (!h)
-        return AE_Err_GENERIC;
-    const auto at = comp_index(h->config(), comp);
-    if (!at)
-        return AE_Err_PARAMETER;
-    *item = item_handle(*at);
-    return AE_Err_NONE;
+    return query(
+        "AEGP_GetItemFromComp", item, [&](const host_config& c) { return comp_index(c, comp); },
+        [&](const host_config&, std::size_t at) { *item = item_handle(at); });
 }
 
 }  // namespace

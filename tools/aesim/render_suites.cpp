@@ -22,25 +22,26 @@ constexpr std::uintptr_t view_base = 0x90000;
 constexpr std::size_t rendered_padding = 16;
 constexpr std::size_t new_world_padding = 64;
 
-// Answers the configured error, if any; otherwise records the call and returns the host.
-services begin_call(const char* name, const std::string& detail = {})
-{
-    services h = host_services::current();
-    if (!h)
-        return std::nullopt;
-    if (h->should_fail(name)) {
-        h->record("call", name, detail.empty() ? "-> error (configured)" : detail + " -> error (configured)");
-        return std::nullopt;
-    }
-    h->record("call", name, detail);
-    return h;
-}
-
 std::uintptr_t new_token(render_state& r) { return object_base + r.next++; }
 template <typename Handle>
 std::uintptr_t token(Handle h) { return reinterpret_cast<std::uintptr_t>(h); }
 template <typename Handle>
 Handle handle(std::uintptr_t t) { return reinterpret_cast<Handle>(t); }
+
+// A call on one of the objects the render suites made: recorded (or its configured error
+// answered), then the object its handle names looked up by find (none: AE_Err_STRUCT); body
+// does the rest and gives the answer.
+template <typename Handle, typename Find, typename Body>
+AE_Err on_object(const char* name, const std::string& detail, Handle object, Find find, Body body)
+{
+    services h = begin_call(name, detail);
+    if (!h)
+        return AE_Err_GENERIC;
+    auto* found = find(*h, object);
+    if (!found)
+        return AE_Err_STRUCT;
+    return body(*h, *found);
+}
 
 int channel_bytes(AEGP_WorldType type) { return type == AEGP_WorldType_8 ? 1 : type == AEGP_WorldType_16 ? 2 : 4; }
 int type_bits(AEGP_WorldType type) { return type == AEGP_WorldType_8 ? 8 : type == AEGP_WorldType_16 ? 16 : 32; }
@@ -219,55 +220,41 @@ AE_Err AE_CALL lock_mem_handle(AEGP_MemHandle m, void** data)
 {
     if (!data)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_LockMemHandle");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::memory_block* b = find_block(*h, m);
-    if (!b)
-        return AE_Err_STRUCT;
-    ++b->locks;
-    *data = b->bytes.empty() ? nullptr : b->bytes.data();
-    return AE_Err_NONE;
+    return on_object("AEGP_LockMemHandle", {}, m, find_block, [&](host_services&, render_state::memory_block& b) {
+        ++b.locks;
+        *data = b.bytes.empty() ? nullptr : b.bytes.data();
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL unlock_mem_handle(AEGP_MemHandle m)
 {
-    services h = begin_call("AEGP_UnlockMemHandle");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::memory_block* b = find_block(*h, m);
-    if (!b || b->locks == 0)
-        return AE_Err_STRUCT;
-    --b->locks;
-    return AE_Err_NONE;
+    return on_object("AEGP_UnlockMemHandle", {}, m, find_block, [](host_services&, render_state::memory_block& b) {
+        if (b.locks == 0)
+            return AE_Err_STRUCT;
+        --b.locks;
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL free_mem_handle(AEGP_MemHandle m)
 {
-    services h = begin_call("AEGP_FreeMemHandle");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::memory_block* b = find_block(*h, m);
-    if (!b)
-        return AE_Err_STRUCT;
-    if (b->locks != 0)
-        h->record("host", "memory", "\"" + b->what + "\" freed while locked");
-    h->render().memory.erase(token(m));
-    return AE_Err_NONE;
+    return on_object("AEGP_FreeMemHandle", {}, m, find_block, [&](host_services& h, render_state::memory_block& b) {
+        if (b.locks != 0)
+            h.record("host", "memory", "\"" + b.what + "\" freed while locked");
+        h.render().memory.erase(token(m));
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL get_mem_handle_size(AEGP_MemHandle m, AE_u_long* size)
 {
     if (!size)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetMemHandleSize");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::memory_block* b = find_block(*h, m);
-    if (!b)
-        return AE_Err_STRUCT;
-    *size = static_cast<AE_u_long>(b->bytes.size());
-    return AE_Err_NONE;
+    return on_object("AEGP_GetMemHandleSize", {}, m, find_block, [&](host_services&, render_state::memory_block& b) {
+        *size = static_cast<AE_u_long>(b.bytes.size());
+        return AE_Err_NONE;
+    });
 }
 
 // -- render options
@@ -302,43 +289,36 @@ AE_Err AE_CALL new_from_item(AEGP_PluginID, AEGP_ItemH item, AEGP_RenderOptionsH
 
 AE_Err AE_CALL set_time(AEGP_RenderOptionsH o, AE_Time time)
 {
-    services h = begin_call("AEGP_SetTime", std::to_string(time.value) + "/" + std::to_string(time.scale));
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::options* opt = find_options(*h, o);
-    if (!opt || time.scale == 0)
-        return opt ? AE_Err_PARAMETER : AE_Err_STRUCT;
-    opt->time = time;
-    return AE_Err_NONE;
+    const std::string detail = std::to_string(time.value) + "/" + std::to_string(time.scale);
+    return on_object("AEGP_SetTime", detail, o, find_options, [&](host_services&, render_state::options& opt) {
+        if (time.scale == 0)
+            return AE_Err_PARAMETER;
+        opt.time = time;
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL set_world_type(AEGP_RenderOptionsH o, AEGP_WorldType type)
 {
-    services h = begin_call("AEGP_SetWorldType", "type " + std::to_string(type));
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::options* opt = find_options(*h, o);
-    if (!opt)
-        return AE_Err_STRUCT;
-    if (!known_type(type))
-        return AE_Err_PARAMETER;
-    opt->type = type;
-    return AE_Err_NONE;
+    const std::string detail = "type " + std::to_string(type);
+    return on_object("AEGP_SetWorldType", detail, o, find_options, [&](host_services&, render_state::options& opt) {
+        if (!known_type(type))
+            return AE_Err_PARAMETER;
+        opt.type = type;
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL set_downsample_factor(AEGP_RenderOptionsH o, AE_short x, AE_short y)
 {
-    services h = begin_call("AEGP_SetDownsampleFactor", std::to_string(x) + " x " + std::to_string(y));
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::options* opt = find_options(*h, o);
-    if (!opt)
-        return AE_Err_STRUCT;
-    if (x < 1 || y < 1)
-        return AE_Err_PARAMETER;
-    opt->downsample_x = x;
-    opt->downsample_y = y;
-    return AE_Err_NONE;
+    const std::string detail = std::to_string(x) + " x " + std::to_string(y);
+    return on_object("AEGP_SetDownsampleFactor", detail, o, find_options, [&](host_services&, render_state::options& opt) {
+        if (x < 1 || y < 1)
+            return AE_Err_PARAMETER;
+        opt.downsample_x = x;
+        opt.downsample_y = y;
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL dispose_options(AEGP_RenderOptionsH o)
@@ -354,29 +334,25 @@ AE_Err AE_CALL render_and_checkout(AEGP_RenderOptionsH o, AEGP_RenderCancelFunc,
 {
     if (!out)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_RenderAndCheckoutFrame");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_state::options* opt = find_options(*h, o);
-    if (!opt)
-        return AE_Err_STRUCT;
-    const host_config::composition& comp = h->config().compositions[opt->composition];
-    std::unique_ptr<render_world> w = render(*h, comp, *opt);
-    if (!w)
-        return AE_Err_ALLOC;
-    w->from_receipt = true;
-    h->record("host", "render", "\"" + comp.name + "\" " + std::to_string(w->width) + " x " + std::to_string(w->height) +
-                                    ", " + std::to_string(type_bits(opt->type)) + " bits, time " +
-                                    std::to_string(opt->time.value) + "/" + std::to_string(opt->time.scale) +
-                                    ", downsample " + std::to_string(opt->downsample_x) + " x " +
-                                    std::to_string(opt->downsample_y));
-    render_state& r = h->render();
-    const std::uintptr_t world = new_token(r);
-    r.worlds[world] = std::move(w);
-    const std::uintptr_t receipt = new_token(r);
-    r.receipts[receipt] = world;
-    *out = handle<AEGP_FrameReceiptH>(receipt);
-    return AE_Err_NONE;
+    return on_object("AEGP_RenderAndCheckoutFrame", {}, o, find_options, [&](host_services& h, render_state::options& opt) {
+        const host_config::composition& comp = h.config().compositions[opt.composition];
+        std::unique_ptr<render_world> w = render(h, comp, opt);
+        if (!w)
+            return AE_Err_ALLOC;
+        w->from_receipt = true;
+        h.record("host", "render", "\"" + comp.name + "\" " + std::to_string(w->width) + " x " + std::to_string(w->height) +
+                                       ", " + std::to_string(type_bits(opt.type)) + " bits, time " +
+                                       std::to_string(opt.time.value) + "/" + std::to_string(opt.time.scale) +
+                                       ", downsample " + std::to_string(opt.downsample_x) + " x " +
+                                       std::to_string(opt.downsample_y));
+        render_state& r = h.render();
+        const std::uintptr_t world = new_token(r);
+        r.worlds[world] = std::move(w);
+        const std::uintptr_t receipt = new_token(r);
+        r.receipts[receipt] = world;
+        *out = handle<AEGP_FrameReceiptH>(receipt);
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL get_receipt_world(AEGP_FrameReceiptH receipt, AEGP_WorldH* world)
@@ -418,14 +394,10 @@ AE_Err AE_CALL fill_out_effect_world(AEGP_WorldH world, AE_EffectWorld* out)
 {
     if (!out)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_FillOutPFEffectWorld");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_world* w = find_world(*h, world);
-    if (!w)
-        return AE_Err_STRUCT;
-    *out = {w->width, w->height, static_cast<AE_long>(w->row_bytes), w->data, w->type};
-    return AE_Err_NONE;
+    return on_object("AEGP_FillOutPFEffectWorld", {}, world, find_world, [&](host_services&, render_world& w) {
+        *out = {w.width, w.height, static_cast<AE_long>(w.row_bytes), w.data, w.type};
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL new_world(AEGP_PluginID, AEGP_WorldType type, AE_long width, AE_long height, AEGP_WorldH* out)
@@ -450,28 +422,23 @@ AE_Err AE_CALL new_world(AEGP_PluginID, AEGP_WorldType type, AE_long width, AE_l
 
 AE_Err AE_CALL dispose_world(AEGP_WorldH world)
 {
-    services h = begin_call("AEGP_Dispose (world)");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_world* w = find_world(*h, world);
-    if (!w || w->from_receipt)
-        return AE_Err_STRUCT;
-    h->render().worlds.erase(token(world));
-    return AE_Err_NONE;
+    return on_object("AEGP_Dispose (world)", {}, world, find_world, [&](host_services& h, render_world& w) {
+        // A rendered frame's world goes with its receipt.
+        if (w.from_receipt)
+            return AE_Err_STRUCT;
+        h.render().worlds.erase(token(world));
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL get_row_bytes(AEGP_WorldH world, AE_u_long* row_bytes)
 {
     if (!row_bytes)
         return AE_Err_PARAMETER;
-    services h = begin_call("AEGP_GetRowBytes");
-    if (!h)
-        return AE_Err_GENERIC;
-    render_world* w = find_world(*h, world);
-    if (!w)
-        return AE_Err_STRUCT;
-    *row_bytes = static_cast<AE_u_long>(w->row_bytes);
-    return AE_Err_NONE;
+    return on_object("AEGP_GetRowBytes", {}, world, find_world, [&](host_services&, render_world& w) {
+        *row_bytes = static_cast<AE_u_long>(w.row_bytes);
+        return AE_Err_NONE;
+    });
 }
 
 template <typename Pixel, AEGP_WorldType Type>
@@ -479,16 +446,12 @@ AE_Err base_address(const char* name, AEGP_WorldH world, Pixel** out)
 {
     if (!out)
         return AE_Err_PARAMETER;
-    services h = begin_call(name);
-    if (!h)
-        return AE_Err_GENERIC;
-    render_world* w = find_world(*h, world);
-    if (!w)
-        return AE_Err_STRUCT;
-    if (w->type != Type)
-        return AE_Err_PARAMETER;
-    *out = reinterpret_cast<Pixel*>(w->data);
-    return AE_Err_NONE;
+    return on_object(name, {}, world, find_world, [&](host_services&, render_world& w) {
+        if (w.type != Type)
+            return AE_Err_PARAMETER;
+        *out = reinterpret_cast<Pixel*>(w.data);
+        return AE_Err_NONE;
+    });
 }
 
 AE_Err AE_CALL get_base_addr8(AEGP_WorldH w, AE_Pixel8** p)

@@ -26,10 +26,11 @@
 //                         ("Effects Popup"); FILE is relative to the current folder. The
 //                         message loop and idle hooks run 200 ms first, so that what was
 //                         drawn has reached the screen
-//   write FILE TEXT       writes TEXT as the whole of FILE, a plain relative path (one word) under the
+//   write FILE [TEXT]     writes TEXT as the whole of FILE, a plain relative path (one word) under the
 //                         user's local application-data folder (folders made as needed), as
-//                         a user editing a file by hand; in TEXT "\n" is a line break, "\#" a
-//                         "#" (a bare one starts the comment) and "\\" a backslash
+//                         a user editing a file by hand; no TEXT leaves FILE empty. In TEXT
+//                         "\n" is a line break, "\#" a "#" (a bare one starts the comment) and
+//                         "\\" a backslash
 //   execute WORD [ARG]    calls the plug-in's script function `execute` as the host's script
 //                         engine does (the library loaded again by its path around the one
 //                         call, ESFreeMem for a text result): WORD as a string, ARG as an

@@ -54,21 +54,6 @@ struct not_simulated<AE_Err(AE_CALL*)(Args...), Name> {
 
 using services = std::optional<host_services>;
 
-// Records the call and answers the configured error, if any. Returns the host when the
-// function should go on.
-services begin_call(const char* name, const std::string& detail = {})
-{
-    services h = host_services::current();
-    if (!h)
-        return std::nullopt;
-    if (h->should_fail(name)) {
-        h->record("call", name, detail.empty() ? "-> error (configured)" : detail + " -> error (configured)");
-        return std::nullopt;
-    }
-    h->record("call", name, detail);
-    return h;
-}
-
 // Fills a name buffer in the system code page, cut to the buffer. A name the page cannot hold
 // whole is noted on the call's record.
 void copy_name(host_services& h, const std::string& utf8, AE_char* out)

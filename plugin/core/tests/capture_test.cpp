@@ -224,7 +224,7 @@ TEST_F(FrameCapture, IntoTheFolderAtEveryDepthAndASecondCaptureInTheSameSecond)
             aesim::host h(c);
             auto popup = make_popup(h);
             const std::string what = std::to_string(bits) + " bits" + (layer ? ", a layer selected" : "");
-            capture(*popup, quorix::capture_to_folder);
+            capture(*popup, quorix::capture_request_folder);
             ASSERT_EQ(files_in(captures_), std::vector<std::string>{first_name}) << what << "\n" << dump(h);
             const decoded first = read_image(captures_ / first_name);
             EXPECT_EQ(first.width, 13) << what;
@@ -235,7 +235,7 @@ TEST_F(FrameCapture, IntoTheFolderAtEveryDepthAndASecondCaptureInTheSameSecond)
             EXPECT_EQ(h.count("call", "AEGP_GetItemCurrentTime"), layer ? 0u : 1u) << what;
 
             const auto first_bytes = std::filesystem::file_size(captures_ / first_name);
-            capture(*popup, quorix::capture_to_folder);
+            capture(*popup, quorix::capture_request_folder);
             EXPECT_EQ(files_in(captures_),
                       (std::vector<std::string>{"Shot_Main_2018-07-01_14.05.09 (2).png", first_name}))
                 << what;
@@ -273,7 +273,7 @@ TEST_F(FrameCapture, BitDepthFromTheProjectOrFromTheScript)
             c.bits_per_channel_script = k.script;
         aesim::host h(c);
         auto popup = make_popup(h);
-        capture(*popup, quorix::capture_to_folder);
+        capture(*popup, quorix::capture_request_folder);
         EXPECT_EQ(files_in(captures_), std::vector<std::string>{k.name}) << k.what;
         EXPECT_EQ(read_image(captures_ / k.name).bgra, expected_image(k.expected_bits, 6, 3, false)) << k.what;
         bool rendered = false;
@@ -297,7 +297,7 @@ TEST_F(FrameCapture, TheViewersTransformChangesColoursAndKeepsAlpha)
         auto popup = make_popup(h);
         // The scratch world's rows are longer than the rendered ones and the rendered world
         // ends at an unreadable page: a copy of the longer rows would fault here.
-        ASSERT_NO_THROW(capture(*popup, quorix::capture_to_folder)) << bits << " bits";
+        ASSERT_NO_THROW(capture(*popup, quorix::capture_request_folder)) << bits << " bits";
         const decoded d = read_image(captures_ / first_name);
         EXPECT_EQ(d.bgra, expected_image(bits, 9, 4, true)) << bits << " bits\n" << dump(h);
         EXPECT_EQ(h.count("call", "PF_ConvertWorkingToView"), 1u);
@@ -331,7 +331,7 @@ TEST_F(FrameCapture, PixelAspectAndFullResolution)
         aesim::host h(c);
         auto popup = make_popup(h);
         popup->settings().full_resolution = k.full_resolution;
-        capture(*popup, quorix::capture_to_folder);
+        capture(*popup, quorix::capture_request_folder);
         const decoded d = read_image(captures_ / first_name);
         EXPECT_EQ(d.width, k.saved_width) << k.what;
         EXPECT_EQ(d.height, k.saved_height) << k.what;
@@ -347,7 +347,7 @@ TEST_F(FrameCapture, ClipboardGetsABottomUpDib)
 {
     aesim::host h(shot(16, 5, 3));
     auto popup = make_popup(h);
-    capture(*popup, quorix::capture_to_clipboard);
+    capture(*popup, quorix::capture_request_clipboard);
     std::vector<std::uint8_t> dib;
     for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt)
         Sleep(25);
@@ -382,8 +382,8 @@ TEST_F(FrameCapture, SaveDialogsWriteTheChosenFileAndCancelWritesNothing)
         const char* pattern;
         const char* file;
     } cases[] = {
-        {quorix::capture_to_png, "Save to PNG", "PNG files (*.png)", "*.png", "chosen.png"},
-        {quorix::capture_to_jpg, "Save to JPG", "JPG files (*.jpg)", "*.jpg", "chosen.jpg"},
+        {quorix::capture_request_png, "Save to PNG", "PNG files (*.png)", "*.png", "chosen.png"},
+        {quorix::capture_request_jpg, "Save to JPG", "JPG files (*.jpg)", "*.jpg", "chosen.jpg"},
     };
     for (const auto& k : cases) {
         aesim::host h(shot(8, 12, 7));
@@ -407,7 +407,7 @@ TEST_F(FrameCapture, SaveDialogsWriteTheChosenFileAndCancelWritesNothing)
         std::ifstream file(chosen, std::ios::binary);
         char magic[3] = {};
         file.read(magic, 3);
-        if (k.action == quorix::capture_to_png) {
+        if (k.action == quorix::capture_request_png) {
             EXPECT_EQ(std::string(magic + 1, 2), "PN");
             EXPECT_EQ(d.bgra, expected_image(8, 12, 7, false));
         } else {
@@ -433,7 +433,7 @@ TEST_F(FrameCapture, NoCompositionAFailedRenderAndOtherActionsWriteNothing)
         c.active_item = -1;
         aesim::host h(c);
         auto popup = make_popup(h);
-        capture(*popup, quorix::capture_to_folder);
+        capture(*popup, quorix::capture_request_folder);
         EXPECT_EQ(h.count("call", "AEGP_NewFromItem"), 0u);
         expect_nothing_left(h, "no composition");
     }
@@ -495,9 +495,9 @@ TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile)
         aesim::host h(c);
         auto popup = make_popup(h);
         if (k.throws)
-            EXPECT_THROW(capture(*popup, quorix::capture_to_folder), kd_exception) << k.failing;
+            EXPECT_THROW(capture(*popup, quorix::capture_request_folder), kd_exception) << k.failing;
         else
-            EXPECT_NO_THROW(capture(*popup, quorix::capture_to_folder)) << k.failing;
+            EXPECT_NO_THROW(capture(*popup, quorix::capture_request_folder)) << k.failing;
         EXPECT_EQ(files_in(captures_).size(), k.throws ? 0u : 1u) << k.failing;
         expect_nothing_left(h, k.failing);
     }
@@ -508,10 +508,10 @@ TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile)
         aesim::host h(c);
         auto popup = make_popup(h);
         shell_.fail = true;
-        EXPECT_THROW(capture(*popup, quorix::capture_to_png), kd_exception);
+        EXPECT_THROW(capture(*popup, quorix::capture_request_png), kd_exception);
         expect_nothing_left(h, "a failing dialog");
         std::filesystem::remove_all(captures_);
-        EXPECT_THROW(capture(*popup, quorix::capture_to_folder), kd_exception);
+        EXPECT_THROW(capture(*popup, quorix::capture_request_folder), kd_exception);
         expect_nothing_left(h, "an encoder that cannot write");
     }
 }
@@ -530,7 +530,7 @@ TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette)
     // A preset saved by the user after the set-up.
     const std::filesystem::path presets = dir_.folder("docs/Adobe/After Effects CC 2018/User Presets");
     std::ofstream(presets / "Glow.ffx") << "preset";
-    capture(*popup, quorix::capture_rebuild_catalogue);
+    capture(*popup, quorix::capture_request_rebuild);
     EXPECT_EQ(popup->palette()->effects().size(), before + 1) << dump(h);
     EXPECT_EQ(popup->effects().size(), before + 1);
     EXPECT_EQ(h.count("call", "AEGP_NewFromItem"), 0u);
@@ -590,7 +590,7 @@ TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt)
     EXPECT_EQ(config->compositions[0].current_time.scale, 30u);
     aesim::host h(*config);
     auto popup = make_popup(h);
-    capture(*popup, quorix::capture_to_folder);
+    capture(*popup, quorix::capture_request_folder);
     // 8 bits in the PNG, 16 in the world: 255 becomes 32768 and back, every value survives.
     EXPECT_EQ(read_image(captures_ / first_name).bgra, picture) << dump(h);
     expect_nothing_left(h, "project file");

@@ -108,7 +108,7 @@ TEST_F(GalleryCommand, WhatTheGalleryShowsIsTracedOncePerChangeAfterItsFirstShow
 
     // Past ten names the line counts the rest.
     for (int i = 0; i < 11; ++i)
-        capture("b" + std::to_string(i) + ".png", png_bytes(64, 36), t0 + 10 + i);
+        capture("b" + std::to_string(i) + ".png", png_bytes(64, 36), t0 + 200 + i);
     lines.clear();
     palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
     ASSERT_EQ(lines.size(), 1u);

@@ -155,12 +155,15 @@ TEST(WriteStep, WritesTheUsersFileWithItsEscapes)
 {
     std::string error;
     const auto steps =
-        aesim::parse_steps("write QuorixTests/steps.txt a = b \\# c\\nd \\\\ e   # the comment\n", error);
+        aesim::parse_steps("write QuorixTests/steps.txt a = b \\# c\\nd \\\\ e   # the comment\n"
+                           "write QuorixTests/empty.txt   # no text: an empty file\n",
+                           error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 1u);
+    ASSERT_EQ(steps->size(), 2u);
     EXPECT_EQ((*steps)[0].argument, "QuorixTests/steps.txt");
     EXPECT_EQ((*steps)[0].target, "a = b # c\nd \\ e");
     EXPECT_EQ((*steps)[0].comment, "the comment");
+    EXPECT_EQ((*steps)[1].target, "");
     for (const char* bad : {"write", "write ../x.txt hi", "write C:/x.txt hi", "write x.txt a\\tb"}) {
         EXPECT_FALSE(aesim::parse_steps(bad, error)) << bad;
         EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
@@ -177,6 +180,9 @@ TEST(WriteStep, WritesTheUsersFileWithItsEscapes)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "a = b # c\nd \\ e");
     in.close();
+    // The step without a text leaves an empty file.
+    EXPECT_TRUE(std::filesystem::exists(file.parent_path() / L"empty.txt"));
+    EXPECT_EQ(std::filesystem::file_size(file.parent_path() / L"empty.txt"), 0u);
     std::filesystem::remove_all(file.parent_path());
 }
 
