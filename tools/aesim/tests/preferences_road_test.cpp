@@ -8,59 +8,29 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "plugin/palette/effects_color_scheme.h"
 #include "tools/aesim/host.h"
+#include "tools/aesim/tests/road_support.h"
 
 namespace {
 
-using aesim::window_role;
-
-std::wstring plugin_path()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return (std::filesystem::path(self).parent_path() / L"Quorix.aex").wstring();
-}
-
-std::filesystem::path user_folder()
-{
-    PWSTR path = nullptr;
-    std::filesystem::path out;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
-        out = path;
-    CoTaskMemFree(path);
-    return out / L"Keldane";
-}
-
-std::string dump(const aesim::host& h)
-{
-    std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
-    return out;
-}
+using road::dump;
+using road::user_folder;
 
 // The records of the settings file by tag (the chunk file: an 8-byte header, then tag, length
 // and bytes).
 std::map<std::uint32_t, std::string> settings_records()
 {
-    std::ifstream in(user_folder() / L"effects_settings", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string bytes = s.str();
+    const std::string bytes = road::read_file(user_folder() / L"effects_settings");
     std::map<std::uint32_t, std::string> out;
     for (std::size_t at = 8; at + 8 <= bytes.size();) {
         std::uint32_t tag = 0, length = 0;
@@ -138,22 +108,12 @@ aesim::host_config project()
     return c;
 }
 
-class PreferencesRoad : public ::testing::Test {
+class PreferencesRoad : public road::host_fixture {
 protected:
     void SetUp() override
     {
-        for (const wchar_t* name : {L"effects_settings", L"effects_search.txt", L"effects_shortcuts.txt"})
-            std::filesystem::remove(user_folder() / name);
-        host_ = std::make_unique<aesim::host>(project());
-        ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
-        host_->idle(1);
-        ASSERT_TRUE(host_->set_foreground(window_role::main));
-    }
-    void TearDown() override
-    {
-        if (host_)
-            host_->quit();
-        host_.reset();
+        host_fixture::SetUp();
+        start(project());
     }
     // Holds the keys for one idle call, then releases them; answers whether the palette opened.
     bool press_shortcut(std::vector<int> keys)
@@ -173,8 +133,6 @@ protected:
         return false;
     }
     HWND find(const wchar_t* title) { return host_->find_window(title); }
-
-    std::unique_ptr<aesim::host> host_;
 };
 
 TEST_F(PreferencesRoad, SchemeAndCustomShortcutChosenInThePreferencesTakeEffectOnOk)
