@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "plugin/gallery/file_drop_list.h"
 #include "plugin/gallery/gallery_actions.h"
 #include "plugin/gallery/gallery_export.h"
+#include "plugin/gallery/gallery_thumbnail_drag.h"
+#include "plugin/gallery/thumbnail_cache.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
 #include "plugin/gallery/tests/gallery_shell.h"
 
@@ -31,6 +35,12 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(qx_test::utf8_of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string colour_of(const kdsdk::vec4& c) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%g %g %g %g", c.r, c.g, c.b, c.a);
+    return buf;
 }
 
 // The pixel size of an image file as the toolkit decodes it; (0, 0) when it does not.
@@ -268,6 +278,57 @@ TEST_F(GalleryActions, DraggedFileListLayout) {
     EXPECT_EQ(block.size(), 20u + 2 * (8 + 1) + 2 * (12 + 1) + 2);
     // No files: the header and the list's closing 0.
     EXPECT_EQ(quorix::file_drop_block({}, {0, 0}).size(), 22u);
+}
+
+bool has(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(GalleryActions, GhostStandsBesideThePressAndFollowsThePointer) {
+    quorix::GalleryThumbnailDrag ghost(gallery);
+    auto& native = static_cast<ui::headless::headless_window&>(ghost.native());
+    EXPECT_EQ(native.title(), "Thumbnail");
+    EXPECT_EQ(native.flags(), 0x47);
+    EXPECT_EQ(native.parent(), &static_cast<ui::headless::headless_window&>(gallery.native()));
+    EXPECT_FALSE(native.visible());
+
+    kdsdk::make_dir(quorix::thumbnail_cache_path().stem());
+    kdsdk::blob_cache cache;
+    cache.open(quorix::thumbnail_cache_path());
+    std::vector<std::unique_ptr<quorix::GalleryThumbnail>> tiles;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        tiles.push_back(std::make_unique<quorix::GalleryThumbnail>(&schemes[0], capture(name, png_bytes(192, 108), t0),
+                                                                   t0, cache));
+    }
+    auto painted = [&] {
+        auto& d = static_cast<ui::headless::headless_drawer&>(ghost.drawer()->native());
+        d.log.clear();
+        ghost.root().update(true);
+        return d.log;
+    };
+
+    ghost.show_at({tiles[0].get(), tiles[1].get(), tiles[2].get()}, tiles[1].get(), {500, 400}, &schemes[0]);
+    EXPECT_EQ(native.get_frame_rect(), (kdsdk::ivec4{504, 296, 100, 100}));
+    EXPECT_FALSE(native.visible()) << "placed, not shown";
+    EXPECT_EQ(ghost.count(), 3u);
+    EXPECT_EQ(ghost.ghost_tile(), tiles[1].get());
+    ghost.follow({650, 200});
+    EXPECT_EQ(native.get_frame_rect(), (kdsdk::ivec4{654, 96, 100, 100}));
+
+    ghost.show(true);
+    std::vector<std::string> log = painted();
+    EXPECT_TRUE(has(log, "rect 0 0 100 100 " + colour_of(schemes[0].thumbnail_back_color)));
+    EXPECT_TRUE(has(log, "image 0 22 100 56"));  // 512 x 288 fitted and centred
+    // The count with a one-unit shadow below and to the left.
+    EXPECT_TRUE(has(log, "text 2 81 50 20 3"));
+    EXPECT_TRUE(has(log, "text 3 80 50 20 3"));
+
+    ghost.show_at({tiles[2].get()}, tiles[2].get(), {10, 500}, &schemes[1]);
+    EXPECT_EQ(native.get_frame_rect(), (kdsdk::ivec4{14, 396, 100, 100}));
+    log = painted();
+    EXPECT_TRUE(has(log, "rect 0 0 100 100 " + colour_of(schemes[1].thumbnail_back_color)));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("text", 0) == 0; }), 0)
+        << "one image shows no number";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kdsdk/ui/bitmap.h"
 #include "kdsdk/ui/win32/tests/win32_fixture.h"
 #include "plugin/gallery/gallery_export.h"
+#include "plugin/gallery/gallery_thumbnail_drag.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
 #include "plugin/gallery/tests/gallery_shell.h"
 
@@ -89,6 +90,19 @@ TEST_F(GalleryActionsOnWin32, OneCaptureAsPngIsEncodedAgainFromTheJpg) {
     EXPECT_EQ(quorix::run_export(*gallery, nullptr, &schemes[0], {sources[1]}, export_format::jpg), 1u);
     EXPECT_TRUE(sources_untouched());
     EXPECT_EQ(decoded_size(dir.path("capture/shot (2).jpg")), (_vec2<int>{320, 180}));
+}
+
+TEST_F(GalleryActionsOnWin32, GhostIsALayeredWindowAtHalfOpacity) {
+    quorix::GalleryThumbnailDrag ghost(*gallery);
+    HWND h = hwnd(ghost);
+    EXPECT_NE(GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 127);
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+    EXPECT_EQ(GetWindow(h, GW_OWNER), hwnd(*gallery));
+    EXPECT_FALSE(IsWindowVisible(h));
 }
 
 }  // namespace
