@@ -180,8 +180,8 @@ void GalleryPopupWindow::thumbnail_mouse_move(GalleryThumbnail* t) {
     std::vector<kdsdk::file_path> paths;
     for (const GalleryThumbnail* s : dragged) paths.push_back(s->path());
     drag_ghost_->show_at(dragged, t, press_position_, scheme_);
-    // Shown without taking the focus from the gallery.
-    drag_ghost_->show_no_focus();
+    // Shown as any window is, which also brings it above the gallery (both stay on top).
+    drag_ghost_->show(true);
     root().add_timer(drag_timer_id, drag_timer_ms, false);
     start_file_drag(paths);
     root().remove_timer(drag_timer_id);
