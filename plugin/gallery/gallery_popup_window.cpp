@@ -473,6 +473,7 @@ void GalleryPopupWindow::thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t
     if (!is_selected(t) || ctrl_held() || shift_held()) select_thumbnail(t);
     ui::mouse::capture_widget(*t);
     press_position_ = cursor_units();
+    left_pressed_ = button == mouse_left;
 }
 
 void GalleryPopupWindow::thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button) {

@@ -199,6 +199,9 @@ private:
     std::unique_ptr<GalleryThumbnailDrag> drag_ghost_;
     GalleryThumbnail* dragged_tile_ = nullptr;
     kdsdk::_vec2<int> press_position_{0, 0};
+    // Only a left press drags: the drag loop drops as soon as the left button is up, so a drag
+    // begun with another button would drop the files wherever the pointer happened to be.
+    bool left_pressed_ = false;
 };
 
 }  // namespace quorix

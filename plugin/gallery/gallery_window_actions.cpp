@@ -171,7 +171,7 @@ void GalleryPopupWindow::preview_mouse_down(ui::image_panel* cell, std::uint64_t
 // ---------------------------------------------------------------- dragging out
 
 void GalleryPopupWindow::thumbnail_mouse_move(GalleryThumbnail* t) {
-    if (ui::mouse::get_captured_widget() != t) return;
+    if (ui::mouse::get_captured_widget() != t || !left_pressed_) return;
     const kdsdk::_vec2<int> c = cursor_units();
     if (std::abs(c.x - press_position_.x) < drag_threshold && std::abs(c.y - press_position_.y) < drag_threshold) return;
     if (dragged_tile_) return;

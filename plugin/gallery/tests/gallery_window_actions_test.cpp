@@ -333,6 +333,14 @@ TEST_F(GalleryWindowActions, DragStartsSixUnitsFromThePress) {
         EXPECT_EQ(selected_names(), std::vector<std::string>{"c1.png"});
         select({0, 1});
     }
+    // A middle press dragged far does not drag: the system's loop would drop at once.
+    gallery().drag_ghost().show_at({}, nullptr, {0, 0}, nullptr);
+    const _vec2<int> at = point_on(1);
+    host.post_mouse_down(gallery(), at, 1);
+    host.post_mouse_move(gallery(), {at.x + 40, at.y});
+    host.post_mouse_up(gallery(), {at.x + 40, at.y}, 1);
+    host.dispatch_all();
+    EXPECT_EQ(gallery().drag_ghost().ghost_tile(), nullptr);
 }
 
 }  // namespace
