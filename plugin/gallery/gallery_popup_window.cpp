@@ -27,6 +27,7 @@ namespace {
 constexpr vec4 transparent{0, 0, 0, 0};
 constexpr int vk_up = 0x26;
 constexpr int vk_down = 0x28;
+constexpr int vk_delete = 0x2E;
 constexpr int vk_a = 'A';
 constexpr int vk_i = 'I';
 constexpr int vk_z = 'Z';
@@ -75,6 +76,7 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
     ev.add_event(&root(), this, ui::event_type::mouse_leave, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(&root(), this, ui::event_type::timer, [this](const ui::event_info& e) {
         if (e.parameter == thumbnail_timer) make_pending_thumbnails();
+        if (e.parameter == drag_timer_id) drag_timer();
     });
     ev.add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { reset_cursor(); });
     ev.add_event(this, this, ui::event_type::hidden, [this](const ui::event_info&) {
@@ -129,6 +131,7 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
     ev.add_event(&preview, this, ui::event_type::resized, [this](const ui::event_info&) { preview.layout_cells(); });
     split.set_split_ratio(0.25f);
 
+    drag_ghost_ = std::make_unique<GalleryThumbnailDrag>(*this);
     center_window();
     apply_theme();
 }
@@ -223,6 +226,10 @@ void GalleryPopupWindow::refresh_images() {
                          [this, tile](const ui::event_info& e) { thumbnail_mouse_down(tile, e.parameter); });
             ev.add_event(tile, this, ui::event_type::mouse_up,
                          [this, tile](const ui::event_info& e) { thumbnail_mouse_up(tile, e.parameter); });
+            ev.add_event(tile, this, ui::event_type::mouse_move,
+                         [this, tile](const ui::event_info&) { thumbnail_mouse_move(tile); });
+            ev.add_event(tile, this, ui::event_type::capture_request,
+                         [this, tile](const ui::event_info& e) { thumbnail_request(tile, e.parameter); });
         } else {
             tile->selected = false;
             tile->update();
@@ -494,12 +501,17 @@ bool GalleryPopupWindow::is_selected(const GalleryThumbnail* t) const {
 void GalleryPopupWindow::thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t button) {
     if (button == mouse_right) {
         if (!is_selected(t)) select_thumbnail(t);
+        const std::vector<ui::bitmap*> shown = preview.get_bitmaps();
+        ui::bitmap* image = selection_.size() == 1 && !shown.empty() ? shown.front() : nullptr;
+        show_context_menu(ui::mouse::get_position(&root()), gallery_menu_mode::tile, image);
         return;
     }
     // A plain press on a tile of a multiple selection keeps it, so that it can be dragged;
     // the release makes that tile the only one.
     if (!is_selected(t) || ctrl_held() || shift_held()) select_thumbnail(t);
     ui::mouse::capture_widget(*t);
+    press_position_ = cursor_units();
+    left_pressed_ = button == mouse_left;
 }
 
 void GalleryPopupWindow::thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button) {
@@ -507,10 +519,9 @@ void GalleryPopupWindow::thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t b
     // later mouse move, and no other widget would be hovered until the next press.
     if (ui::mouse::get_captured_widget() == t) ui::mouse::release_widget(*t);
     if (button != mouse_left) return;
-    if (!ctrl_held() && !shift_held()) select_thumbnail(t);
+    if (!ctrl_held() && !shift_held() && !dragged_tile_) select_thumbnail(t);
+    end_drag();
 }
-
-void GalleryPopupWindow::preview_mouse_down(ui::image_panel*, std::uint64_t) {}
 
 void GalleryPopupWindow::update_buttons() {
     const std::string suffix = selection_count_suffix(selection_.size());
@@ -670,6 +681,9 @@ void GalleryPopupWindow::key_down(std::uint64_t key) {
     case vk_down:
         move_current(1);
         break;
+    case vk_delete:
+        delete_command(selection_);
+        break;
     case vk_a:
         if (ctrl_held()) {
             select_all();
@@ -709,6 +723,12 @@ void GalleryPopupWindow::button_clicked(const ui::event_object* source) {
         toggle_maximize();
     } else if (source == &swap_button) {
         swap_sides();
+    } else if (source == &export_button) {
+        show_export_menu();
+    } else if (source == &delete_button) {
+        delete_command(selection_);
+    } else if (source == &copy_button) {
+        copy_preview_image();
     }
 }
 

@@ -18,10 +18,13 @@
 #include "kdsdk/ui/widgets/generic_panel.h"
 #include "kdsdk/ui/widgets/split_panel.h"
 #include "kdsdk/ui/window.h"
+#include "plugin/gallery/gallery_actions.h"
 #include "plugin/gallery/gallery_button.h"
+#include "plugin/gallery/gallery_export.h"
 #include "plugin/gallery/gallery_platform.h"
 #include "plugin/gallery/gallery_preview.h"
 #include "plugin/gallery/gallery_thumbnail.h"
+#include "plugin/gallery/gallery_thumbnail_drag.h"
 #include "plugin/palette/effects_color_scheme.h"
 #include "plugin/palette/effects_scroll_bar.h"
 #include "plugin/palette/effects_settings.h"
@@ -40,6 +43,11 @@ public:
     // New thumbnails past the first screenful are made on this root timer's ticks, a few a tick.
     static constexpr std::uint32_t thumbnail_timer = 400;
     static constexpr int thumbnails_per_tick = 8;
+    // While captures are dragged out, this root timer moves the ghost with the cursor.
+    static constexpr std::uint32_t drag_timer_id = 1;
+    static constexpr std::uint32_t drag_timer_ms = 50;
+    // A drag starts once the pointer is this far from the press along either axis.
+    static constexpr int drag_threshold = 6;
 
     // The window is owned by the palette's owner (the host's main window) and built hidden;
     // nothing is scanned before the first show_gallery.
@@ -67,7 +75,8 @@ public:
     // Places the list side and the preview inside the split panel's panes.
     void update_layout();
     void apply_theme();
-    // A press on a preview cell (the cell pans on its own).
+    // A press on a preview cell (the cell pans on its own); the right button opens the cell's
+    // context menu.
     void preview_mouse_down(kdsdk::ui::image_panel* cell, std::uint64_t button);
 
     // Called after every change of what the gallery shows (one call per distinct line).
@@ -76,6 +85,28 @@ public:
     // [b.png], a.png" (the file names newest first, the selected ones in brackets), or
     // "gallery hidden".
     std::string describe_state();
+
+    // -- the commands
+    // Asks the delete question for the tiles (at `position` on the screen, 96-DPI units, or
+    // centred over the gallery for (0, 0)); on Yes deletes their files. Nothing for no tiles.
+    void delete_command(const std::vector<GalleryThumbnail*>& tiles, kdsdk::_vec2<int> position = {0, 0});
+    // Deletes each tile's file at once (not to a recycle bin), rescans, and selects the tile
+    // that followed the first deleted one, or the new last one. A file that cannot be deleted
+    // comes back as a tile.
+    void delete_images(std::vector<GalleryThumbnail*> tiles);
+    // One image through the save dialog, several into a chosen folder on the thread pool.
+    void export_images(const std::vector<GalleryThumbnail*>& tiles, export_format format);
+    // The context menu of a tile (for the selection) or of a preview cell (for the tile that
+    // cell shows) at a point of the client area, and its command. `image` is what Copy puts on
+    // the clipboard: the preview's only image for a tile with one selected, the cell's own.
+    void show_context_menu(kdsdk::_vec2<int> position, gallery_menu_mode mode, kdsdk::ui::bitmap* image);
+    // Where the question from a tile's delete button stands: at the tile's right edge, 90 units
+    // above its bottom (screen, 96-DPI units).
+    kdsdk::_vec2<int> question_position(const GalleryThumbnail& t);
+
+    GalleryThumbnailDrag& drag_ghost() { return *drag_ghost_; }
+    // Non-null while captures are being dragged out.
+    GalleryThumbnail* dragged_tile() const { return dragged_tile_; }
 
     // -- for the palette and tests
     const EffectsColorScheme* scheme() const { return scheme_; }
@@ -141,6 +172,15 @@ private:
     int tiles_per_screen() const;
     void thumbnail_mouse_down(GalleryThumbnail* t, std::uint64_t button);
     void thumbnail_mouse_up(GalleryThumbnail* t, std::uint64_t button);
+    void thumbnail_mouse_move(GalleryThumbnail* t);
+    // Event 44 from a tile: 1 is its delete button.
+    void thumbnail_request(GalleryThumbnail* t, std::uint64_t parameter);
+    void drag_timer();
+    void end_drag();
+    void show_export_menu();
+    void copy_preview_image();
+    // A point of the client area (96-DPI units) on the screen in device pixels.
+    kdsdk::_vec2<int> client_to_screen_device(kdsdk::_vec2<int> client);
     // The list's middle before a change, and the scroll that keeps it there after.
     double view_centre(int view_height) const;
     void keep_view_centre(double k, int view_height);
@@ -168,6 +208,12 @@ private:
     int thumbnails_made_ = 0;
     std::function<void(const std::string&)> observer_;
     std::string reported_;
+    std::unique_ptr<GalleryThumbnailDrag> drag_ghost_;
+    GalleryThumbnail* dragged_tile_ = nullptr;
+    kdsdk::_vec2<int> press_position_{0, 0};
+    // Only a left press drags: the drag loop drops as soon as the left button is up, so a drag
+    // begun with another button would drop the files wherever the pointer happened to be.
+    bool left_pressed_ = false;
 };
 
 }  // namespace quorix

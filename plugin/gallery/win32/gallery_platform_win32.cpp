@@ -20,4 +20,11 @@ void system_maximize(kdsdk::ui::native_window& window, bool maximize) {
     SendMessageW(w->hwnd(), WM_SYSCOMMAND, maximize ? SC_MAXIMIZE : SC_RESTORE, 0);
 }
 
+void set_window_opacity(kdsdk::ui::native_window& window, std::uint8_t alpha) {
+    auto* w = dynamic_cast<kdsdk::ui::win32::win32_window*>(&window);
+    if (!w || !w->hwnd()) return;
+    SetWindowLongPtrW(w->hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(w->hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(w->hwnd(), 0, alpha, LWA_ALPHA);
+}
+
 }  // namespace quorix
