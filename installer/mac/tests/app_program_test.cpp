@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 #include <X11/keysym.h>
 
@@ -18,8 +21,6 @@
 
 #include "installer/mac/tests/x_screen.h"
 #include "x_input.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,15 +39,43 @@ void sleep_for(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// Windows come and go while the test looks at them (the program's own short-lived ones among
+// them): an X error about one must not end the test, which Xlib's default handler would do.
+int ignore_x_error(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The program, ended with the test process whatever becomes of it, its output in a file of its
+// own (a child holding the test's output open would keep the test from ending).
+pid_t start_program(const std::string& executable, const std::string& log)
+{
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
+    execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 class AppProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        XSetErrorHandler(&ignore_x_error);
         ASSERT_TRUE(screen.available() && input.available()) << "no X display";
         fs::create_directories("screens");
-        std::string executable = QX_APP_EXECUTABLE;
-        char* argv[] = {executable.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv, environ), 0);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        child = start_program(QX_APP_EXECUTABLE, std::string("screens/") + info->name() + ".log");
+        ASSERT_GT(child, 0);
         const auto found = screen.wait_for_window(wizard_title, W, H, 30);
         ASSERT_TRUE(found) << "the wizard did not show";
         wizard = *found;
