@@ -121,7 +121,7 @@ InstallerUI::InstallerUI()
                 std::string("Select which versions of Adobe After Effects you want to install ") + product + " on:");
     versions_header.theme().link("label_font_weight", "label_adobe_version_weight");
 
-    const std::vector<std::wstring> found = system.find_installations();
+    const auto found = system.find_installations();
     for (int i = 0; i < slot_count; ++i) {
         plugin_folders[i] = i < static_cast<int>(found.size()) ? file_path(found[i]) : file_path();
         selected[i] = !plugin_folders[i].empty();

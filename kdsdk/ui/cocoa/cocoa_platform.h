@@ -68,10 +68,19 @@ public:
     // Kept by the windows: the modal sessions running, innermost last.
     void enter_modal(cocoa_window& w) { modal_windows_.push_back(&w); }
     void leave_modal(cocoa_window& w);
+    // A session may only be ended once AppKit's runModalSession: for it has returned (GNUstep
+    // asserts that the session is unchanged when it returns, and Cocoa's own loops end theirs
+    // after the call). True when the session (an NSModalSession) is in that call now: the call
+    // is then stopped and the session ended as soon as it returns.
+    bool end_after_run(void* session);
 
 private:
     native_platform* previous_ = nullptr;
     std::vector<cocoa_window*> modal_windows_;
+    // The session whose runModalSession: call dispatches events now, and whether it was ended
+    // meanwhile.
+    void* running_session_ = nullptr;
+    bool running_session_ended_ = false;
 };
 
 }  // namespace kdsdk::ui::cocoa

@@ -132,7 +132,20 @@ void platform::beep() { NSBeep(); }
 bool platform::pump_message(native_ime*) {
     kdsdk::cocoa::autorelease_scope pool;
     cocoa_window* w = modal_windows_.empty() ? nullptr : modal_windows_.back();
-    if (w) [NSApp runModalSession:w->modal_session()];
+    if (w) {
+        // A handler may start a nested run inside this call (a question over a modal window)
+        // and end it there: the outer call's state comes back afterwards.
+        NSModalSession session = w->modal_session();
+        void* outer = running_session_;
+        const bool outer_ended = running_session_ended_;
+        running_session_ = session;
+        running_session_ended_ = false;
+        [NSApp runModalSession:session];
+        const bool ended = running_session_ended_;
+        running_session_ = outer;
+        running_session_ended_ = outer_ended;
+        if (ended) [NSApp endModalSession:session];
+    }
     // An event just handled may have ended the run (the window may even be gone): then
     // nothing is waited for.
     if (w && std::find(modal_windows_.begin(), modal_windows_.end(), w) == modal_windows_.end()) return true;
@@ -141,6 +154,12 @@ bool platform::pump_message(native_ime*) {
 }
 
 bool platform::is_key_down(int virtual_key) { return windows_key_down(virtual_key, &seam::mac_key_down); }
+
+bool platform::end_after_run(void* session) {
+    if (!session || session != running_session_) return false;
+    running_session_ended_ = true;
+    return true;
+}
 
 void platform::leave_modal(cocoa_window& w) {
     modal_windows_.erase(std::remove(modal_windows_.begin(), modal_windows_.end(), &w), modal_windows_.end());

@@ -523,7 +523,10 @@ void cocoa_window::end_modal() {
     [ns_window_ orderOut:NSApp];
     modal_ = false;
     if (!modal_session_) return;
-    [NSApp endModalSession:modal_session_];
+    if (platform_.end_after_run(modal_session_))
+        [NSApp stopModal];
+    else
+        [NSApp endModalSession:modal_session_];
     modal_session_ = nullptr;
     platform_.leave_modal(*this);
 }

@@ -1,5 +1,7 @@
 // The Cocoa native window on GNUstep: placement, styles, timers, modal runs, focus, resizing.
 
+#include <thread>
+
 #include "cocoa_fixture.h"
 
 #include "kdsdk/ui/mouse.h"
@@ -105,6 +107,57 @@ TEST_F(window_cocoa, ModalRunEndsWithTheResultOfItsHandler) {
     EXPECT_EQ(native(*w).modal_session(), nullptr);
     EXPECT_FALSE([native(*w).ns_window() isVisible]);
     EXPECT_EQ(r.take(), (std::vector<std::string>{"win:35", "win:36", "win:36"}));
+}
+
+// A question over a modal window: a click on the outer window starts the inner run from inside
+// the outer run's event dispatch, a click on the inner window ends the inner run from inside
+// its own, and a last click ends the outer one. The clicks come from a thread of their own,
+// since the test's thread is inside the runs.
+TEST_F(window_cocoa, RunsStartedAndEndedByClicksNestInsideEachOther) {
+    std::vector<std::string> errors;
+    set_error_handler([&](const std::exception* e) { errors.push_back(e ? e->what() : "?"); });
+    auto outer = make_window({100, 100, 300, 200});
+    auto inner = make_window({500, 100, 120, 80});
+    widget outer_area, inner_area;
+    outer_area.create(outer->root(), {0, 0, 300, 200});
+    inner_area.create(inner->root(), {0, 0, 120, 80});
+    int inner_result = -1, outer_clicks = 0;
+    event_manager& ev = *event_manager::instance();
+    ev.add_event(&outer_area, &outer_area, event_type::mouse_up, [&](const event_info&) {
+        if (++outer_clicks == 1)
+            inner_result = inner->show_modal();
+        else
+            outer->end_modal(9);
+    });
+    ev.add_event(&inner_area, &inner_area, event_type::mouse_up, [&](const event_info&) { inner->end_modal(5); });
+    const ivec4 o = outer->get_client_rect();
+    const ivec4 i = inner->get_client_rect();
+    std::thread clicker([&] {
+        x_input hand;
+        auto click_at = [&](int x, int y) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            hand.move_to(x, y);
+            hand.sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            hand.button(1, true);
+            hand.sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            hand.button(1, false);
+            hand.sync();
+        };
+        click_at(o.x + 150, o.y + 100);
+        click_at(i.x + 60, i.y + 40);
+        click_at(o.x + 150, o.y + 100);
+    });
+    const int outer_result = outer->show_modal();
+    clicker.join();
+    set_error_handler(nullptr);
+    EXPECT_EQ(outer_result, 9);
+    EXPECT_EQ(inner_result, 5);
+    EXPECT_EQ(outer_clicks, 2);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(native(*inner).modal_session(), nullptr);
+    EXPECT_EQ(native(*outer).modal_session(), nullptr);
 }
 
 TEST_F(window_cocoa, ClosingAModalWindowEndsTheRun) {
