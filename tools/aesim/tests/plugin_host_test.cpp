@@ -189,6 +189,8 @@ TEST_F(PluginSession, ShortcutPollingCases)
         {"over a window the host does not own", window_role::other, {{{ctrl, space}}}, 0},
     };
     for (const auto& c : cases) {
+        // The default shortcut: nothing an earlier run in this prefix chose.
+        road::clear_user_files();
         start();
         h().idle(1);  // first-time set-up
         ASSERT_TRUE(h().set_foreground(c.foreground)) << c.name;
