@@ -24,7 +24,6 @@
 
 namespace quorix {
 
-inline constexpr const char* settings_package_extension = "qxs";
 inline constexpr const char* settings_package_default_name = "quorix_settings.qxs";
 inline constexpr const char* settings_package_filter_name = "Quorix Settings File";
 inline constexpr const char* settings_package_filter_pattern = "*.qxs";
