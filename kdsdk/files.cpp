@@ -1,8 +1,11 @@
 #include "kdsdk/files.h"
 
 #include <array>
+#include <atomic>
+#include <string>
 #include <vector>
 
+#include "kdsdk/atomic_file.h"
 #include "kdsdk/detail/files_platform.h"
 #include "kdsdk/directory.h"
 
@@ -82,6 +85,27 @@ bool remove_dir(const file_path& path) {
 bool remove_file(const file_path& path) {
     if (path.empty()) return false;
     return detail::remove_link(path);
+}
+
+file_path make_fresh_dir(const file_path& parent, std::string_view prefix) {
+    // Two calls in one process, even on two threads, never try the same name; a name left
+    // by an earlier process with the same id is passed over, since only "created" counts.
+    static std::atomic<unsigned long> next_serial{0};
+    if (parent.empty() || !make_dir(parent)) return {};
+    const std::string process = std::to_string(atomic_file_platform::process_id());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name(prefix);
+        name += process;
+        name += '-';
+        name += std::to_string(next_serial.fetch_add(1, std::memory_order_relaxed));
+        const file_path candidate = parent.append(file_path(name));
+        switch (detail::make_one_dir(candidate)) {
+            case detail::make_result::created: return candidate;
+            case detail::make_result::exists: continue;
+            default: return {};
+        }
+    }
+    return {};
 }
 
 bool copy_file(const file_path& source, const file_path& target) {

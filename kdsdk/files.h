@@ -15,6 +15,10 @@ bool make_dir(const file_path& path);
 // never followed.
 bool remove_dir(const file_path& path);
 bool remove_file(const file_path& path);
+// Creates a new, empty folder inside parent (parent made first when missing), named prefix
+// followed by a suffix unique to this process and call. The answer is never a folder that
+// was there before, whoever made it; empty when no such folder could be made.
+file_path make_fresh_dir(const file_path& parent, std::string_view prefix);
 // Copies a whole file; true only when every byte reached the target.
 bool copy_file(const file_path& source, const file_path& target);
 

@@ -36,6 +36,47 @@ TEST_F(Files, MakeDirFailsWhereAComponentIsAFile) {
 
 TEST_F(Files, MakeDirOfNothingFails) { EXPECT_FALSE(kdsdk::make_dir(file_path())); }
 
+TEST_F(Files, MakeFreshDirAnswersANewEmptyFolderEachTime) {
+    // The parent is made when missing.
+    const file_path first = kdsdk::make_fresh_dir(at("p/q"), "stage_");
+    const file_path second = kdsdk::make_fresh_dir(at("p/q"), "stage_");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const file_path& f : {first, second}) {
+        EXPECT_EQ(f.stem(), at("p/q"));
+        EXPECT_EQ(f.filename().to_string().rfind("stage_", 0), 0u) << f.to_string();
+        EXPECT_TRUE(stdfs::is_directory(qx_found::fs(f)));
+        EXPECT_TRUE(stdfs::is_empty(qx_found::fs(f)));
+    }
+}
+
+TEST_F(Files, MakeFreshDirPassesOverFoldersOthersHold) {
+    // Squat on the next names the call would try (the suffix counts up): a folder someone
+    // else holds, with their file in it, is never answered.
+    const file_path probe = kdsdk::make_fresh_dir(root_, "s_");
+    ASSERT_FALSE(probe.empty());
+    const std::string name = probe.filename().to_string();
+    const std::size_t dash = name.rfind('-');
+    ASSERT_NE(dash, std::string::npos);
+    const unsigned long serial = std::stoul(name.substr(dash + 1));
+    for (unsigned long n = serial + 1; n <= serial + 5; ++n) {
+        const file_path squat = at(name.substr(0, dash + 1) + std::to_string(n));
+        ASSERT_TRUE(kdsdk::make_dir(squat));
+        write(squat.append(file_path("theirs.txt")), "theirs");
+    }
+    const file_path fresh = kdsdk::make_fresh_dir(root_, "s_");
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(stdfs::is_empty(qx_found::fs(fresh))) << fresh.to_string();
+}
+
+TEST_F(Files, MakeFreshDirFailsWithoutAUsableParent) {
+    write(at("plain"), "a file");
+    EXPECT_TRUE(kdsdk::make_fresh_dir(at("plain"), "x_").empty());
+    EXPECT_TRUE(kdsdk::make_fresh_dir(file_path(), "x_").empty());
+    EXPECT_EQ(read(at("plain")), "a file");
+}
+
 TEST_F(Files, RemoveDirRemovesNestedFoldersAndFiles) {
     ASSERT_TRUE(kdsdk::make_dir(at("t/x/y/z")));
     ASSERT_TRUE(kdsdk::make_dir(at("t/w")));
