@@ -98,6 +98,9 @@ public:
     // that follow the mouse. Where the system cannot blend windows it stays opaque; the value
     // is kept either way.
     virtual void set_constant_alpha(std::uint8_t alpha) { constant_alpha_ = alpha; }
+    // Puts a shown window above the other windows of its level without activating it: a
+    // window shown without focus otherwise keeps its place under the active one.
+    virtual void bring_to_front() {}
     std::uint8_t constant_alpha() const { return constant_alpha_; }
 
     // --- Portable operations.

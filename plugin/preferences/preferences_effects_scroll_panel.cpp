@@ -167,7 +167,7 @@ void PreferencesEffectsScrollPanel::rebuild() {
         row->create(row_box, {0, 0, 200, prefs_row_height});
         rows.push_back(std::move(row));
     }
-    if (mode == 1) {
+    if (mode == free_list) {
         if (new_row) {
             new_row->panel = nullptr;
             new_row->window = nullptr;
@@ -214,6 +214,7 @@ void PreferencesEffectsScrollPanel::begin_drag(PreferencesEffectSlot& row) {
     drag_image.drag_rect = {at.x, at.y, row.rect().w, row.rect().h};
     drag_image.set_rect(drag_image.drag_rect);
     drag_image.show_no_focus();
+    drag_image.native().bring_to_front();
     drag_image.root().update();
     drop_index = -1;
     add_timer(drag_timer_id, drag_timer_interval, false);
@@ -225,7 +226,7 @@ void PreferencesEffectsScrollPanel::drag_move(bool auto_scroll) {
     const ivec4& from = drag_image.drag_rect;
     drag_image.set_rect({from.x + cursor.x - drag_image.drag_origin.x, from.y + cursor.y - drag_image.drag_origin.y,
                          from.w, from.h});
-    drag_image.show_no_focus();
+    drag_image.native().bring_to_front();
 
     const int y = cursor.y;
     int drop = -1;
@@ -273,7 +274,10 @@ void PreferencesEffectsScrollPanel::place_marker(int drop, int list_top, int lis
     const int top = before_row ? at.y - 2 : at.y + target.rect().h - 2;
     marker.set_rect({at.x, top, target.rect().w, marker_height});
     if (top >= list_top - 2 && top <= list_top + list_height + 2) {
-        if (!marker.native().is_shown()) marker.show_no_focus();
+        if (!marker.native().is_shown()) {
+            marker.show_no_focus();
+            marker.native().bring_to_front();
+        }
         marker.root().update();
     } else {
         hide_window(marker);

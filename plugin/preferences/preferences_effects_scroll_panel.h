@@ -56,8 +56,10 @@ public:
     static constexpr std::uint32_t drag_timer_id = 1;
     static constexpr std::uint32_t drag_timer_interval = 50;
     static constexpr int scroll_bar_width = 18;
+    // 0: the nine shortcut slots; 1: a free list (favourites, blacklist) with a "New +" row.
+    enum list_mode : std::uint8_t { shortcut_slots = 0, free_list = 1 };
 
-    // Mode 0: the shortcut slots; 1: a free list with the "New +" row. The window may be null
+    // The window may be null
     // (rows then report to nobody); the scheme may be null until the window applies one. Set
     // the column flags before the list is created in its parent.
     PreferencesEffectsScrollPanel(PreferencesWindow* window, std::vector<EffectListEntry>* entries, std::uint8_t mode,

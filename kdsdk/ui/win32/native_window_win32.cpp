@@ -179,6 +179,10 @@ void win32_window::set_constant_alpha(std::uint8_t alpha) {
     if (alpha != 255) SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA);
 }
 
+void win32_window::bring_to_front() {
+    if (hwnd_ && !attached_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 ivec4 win32_window::get_frame_rect() const {
     RECT wr{};
     GetWindowRect(hwnd_, &wr);

@@ -60,6 +60,7 @@ public:
     void attach_system_window(void* handle) override;
     // A layered window with that alpha (WS_EX_LAYERED, LWA_ALPHA); 255 makes it plain again.
     void set_constant_alpha(std::uint8_t alpha) override;
+    void bring_to_front() override;
 
     HWND hwnd() const { return hwnd_; }
     void* native_handle() const override { return hwnd_; }
