@@ -94,6 +94,17 @@ protected:
         };
     }
 
+    // Escape typed into the popup with that title.
+    std::function<void()> escape(std::string title) {
+        return [this, title] {
+            ui::window* popup = find_window(title);
+            ASSERT_NE(popup, nullptr) << title;
+            titles.push_back(title);
+            host.post_event(*popup, ui::event_type::focus_gained);
+            host.post_char(*popup, u'\x1B');
+        };
+    }
+
     std::vector<std::string> titles;
 };
 
@@ -138,6 +149,18 @@ TEST_F(PreferencesRows, EachEditChangesTheCopiesOnly) {
              return std::vector<std::function<void()>>{click_row(w.favorite_list, 0), answer("Add Alias", "Soft")};
          },
          {"Add Alias"}, slots0, "soft=Gaussian Blur, shine=Curves, Fill>Grid", "Noise"},
+        {"an empty alias keeps the key",
+         [&](PreferencesWindow& w) {
+             return std::vector<std::function<void()>>{click_row(w.favorite_list, 0), answer("Add Alias", "")};
+         },
+         {"Add Alias"}, slots0, favs0, "Noise"},
+        {"Escape in the picker changes nothing",
+         [&](PreferencesWindow& w) {
+             return std::vector<std::function<void()>>{click_row(w.shortcut_list, 5), escape("Set Shortcut"),
+                                                       [&, this] { click(*w.favorite_list.new_row, 20, 15)(); },
+                                                       escape("Add New Effect")};
+         },
+         {"Set Shortcut", "Add New Effect"}, slots0, favs0, "Noise"},
         {"give a favourite an override: only presets are offered",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{click_row(w.favorite_list, 0, 462 - 60), answer("Set Override", "g")};
