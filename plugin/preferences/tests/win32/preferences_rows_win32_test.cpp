@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/text.h"
 #include "kdsdk/tests/scratch_folder.h"
 #include "plugin/palette/effects_popup_window.h"
 #include "plugin/palette/tests/win32/screen_checks.h"
@@ -108,7 +109,7 @@ TEST_F(PreferencesRowsOnWin32, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn) 
         case 2: {
             // Off the list, so that no row is drawn hovered.
             after_second = favourites.size();
-            const int px = MulDiv(300, prefs->native().dpi_x(), 96), py = MulDiv(400, prefs->native().dpi_y(), 96);
+            const int px = MulDiv(500, prefs->native().dpi_x(), 96), py = MulDiv(300, prefs->native().dpi_y(), 96);
             point_at(*prefs, px, py);
             PostMessageW(hwnd(*prefs), WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
             break;
