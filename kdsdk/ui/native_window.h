@@ -94,6 +94,14 @@ public:
     // The system's handle of the window, for the system's own dialogs to name as their owner
     // (an HWND on Windows); null where the backend has none.
     virtual void* native_handle() const { return nullptr; }
+    // The whole window drawn with a constant opacity (255 opaque), for see-through copies
+    // that follow the mouse. Where the system cannot blend windows it stays opaque; the value
+    // is kept either way.
+    virtual void set_constant_alpha(std::uint8_t alpha) { constant_alpha_ = alpha; }
+    // Puts a shown window above the other windows of its level without activating it: a
+    // window shown without focus otherwise keeps its place under the active one.
+    virtual void bring_to_front() {}
+    std::uint8_t constant_alpha() const { return constant_alpha_; }
 
     // --- Portable operations.
 
@@ -146,6 +154,7 @@ protected:
     bool attached_ = false;
     int dpi_x_ = 96;
     int dpi_y_ = 96;
+    std::uint8_t constant_alpha_ = 255;
 
 private:
     struct timer_entry {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kdsdk/ui/widgets/check_box.h"
@@ -19,6 +20,7 @@
 #include "plugin/palette/effects_color_scheme.h"
 #include "plugin/palette/effects_drop_down.h"
 #include "plugin/palette/effects_settings.h"
+#include "plugin/preferences/preferences_edit_effect_popup.h"
 #include "plugin/preferences/preferences_effects_scroll_panel.h"
 
 namespace quorix {
@@ -70,9 +72,9 @@ public:
     // Null only during construction.
     const EffectsColorScheme* color_scheme() const { return color_scheme_; }
     int previous_shortcut() const { return previous_shortcut_; }
-    std::vector<EffectListEntry>& shortcut_slots() { return *shortcut_list.entries(); }
-    std::vector<EffectListEntry>& favourites() { return *favorite_list.entries(); }
-    std::vector<EffectListEntry>& blacklist() { return *blacklist_list.entries(); }
+    std::vector<EffectListEntry>& shortcut_slots() { return *shortcut_list.entries; }
+    std::vector<EffectListEntry>& favourites() { return *favorite_list.entries; }
+    std::vector<EffectListEntry>& blacklist() { return *blacklist_list.entries; }
     // The screen rectangle in 96-DPI units, and its centre (integer halves).
     kdsdk::ivec4 window_rect_units();
     kdsdk::_vec2<int> centre_units();
@@ -95,7 +97,19 @@ public:
     static constexpr kdsdk::ivec4 favorite_list_rect{510, 62, 480, 496};
     static constexpr kdsdk::ivec4 blacklist_list_rect{324, 257, 166, 301};
 
+    // Slot i loses its effect, the slots below it move up, and the list is made anew.
+    void clear_shortcut_slot(std::size_t slot);
+
 private:
+    // -- the rows' clicks, menus and inline buttons (preferences_row_events.cpp)
+    bool shortcut_row_event(PreferencesEffectSlot& row, const kdsdk::ui::event_info& info);
+    bool favorite_row_event(PreferencesEffectSlot& row, const kdsdk::ui::event_info& info);
+    bool blacklist_row_event(PreferencesEffectSlot& row, const kdsdk::ui::event_info& info);
+    bool new_row_event(PreferencesEffectNew& row, const kdsdk::ui::event_info& info);
+    // The effect picker over this window; false unless it ended with 1, else the result is read.
+    bool run_picker(std::string_view title, std::string_view effect_name, std::string_view label, std::size_t index,
+                    bool override_mode, EditEffectResult& result);
+
     void paint();
     void drag_start();
     void drag_move();

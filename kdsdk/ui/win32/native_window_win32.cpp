@@ -167,6 +167,22 @@ void win32_window::attach_system_window(void* handle) {
     if (dpi_y_ <= 0) dpi_y_ = 96;
 }
 
+void win32_window::set_constant_alpha(std::uint8_t alpha) {
+    native_window::set_constant_alpha(alpha);
+    if (!hwnd_ || attached_) return;
+    if (alpha == 255) {
+        styles_.ex_style &= ~static_cast<DWORD>(WS_EX_LAYERED);
+    } else {
+        styles_.ex_style |= WS_EX_LAYERED;
+    }
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(styles_.ex_style));
+    if (alpha != 255) SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA);
+}
+
+void win32_window::bring_to_front() {
+    if (hwnd_ && !attached_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 ivec4 win32_window::get_frame_rect() const {
     RECT wr{};
     GetWindowRect(hwnd_, &wr);

@@ -58,6 +58,9 @@ public:
     void move_frame_to(_vec2<int> device_top_left) override;
     // The handle is an HWND; its DPI is the screen's.
     void attach_system_window(void* handle) override;
+    // A layered window with that alpha (WS_EX_LAYERED, LWA_ALPHA); 255 makes it plain again.
+    void set_constant_alpha(std::uint8_t alpha) override;
+    void bring_to_front() override;
 
     HWND hwnd() const { return hwnd_; }
     void* native_handle() const override { return hwnd_; }

@@ -196,7 +196,7 @@ TEST_F(PreferencesActions, TheTopStripMovesTheWindowAndNothingElseDoes)
         kdsdk::_vec2<int> moved;
     };
     const row rows[] = {
-        {"in the strip", 29, false, {100, 50}},
+        {"in the strip", 29, false, {-300, 50}},
         {"below the strip", 30, false, {0, 0}},
         {"maximized", 10, true, {0, 0}},
     };
@@ -204,11 +204,13 @@ TEST_F(PreferencesActions, TheTopStripMovesTheWindowAndNothingElseDoes)
         SCOPED_TRACE(r.what);
         w.set_rect({200, 100, 1000, 568});
         w.native().maximized = r.maximized;
+        // The moves stay off the controls and the lists: a release over a list's "New +" row
+        // would open the picker.
         host.post_mouse_down(w, {600, r.press_y});
-        host.post_mouse_move(w, {700, r.press_y + 50});
+        host.post_mouse_move(w, {300, r.press_y + 50});
         host.dispatch_all();
         EXPECT_EQ(at(), (kdsdk::_vec2<int>{200 + r.moved.x, 100 + r.moved.y}));
-        host.post_mouse_up(w, {700, r.press_y + 50});
+        host.post_mouse_up(w, {300, r.press_y + 50});
         host.dispatch_all();
         EXPECT_EQ(ui::mouse::get_captured_widget(), nullptr);
         // Once released, the mouse moves nothing.

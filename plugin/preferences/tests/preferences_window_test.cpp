@@ -79,12 +79,12 @@ TEST_F(PreferencesWindowTest, IsAFramelessWindowOwnedByTheHostWindowWithItsContr
     // The choose button tells the folder in use.
     EXPECT_EQ(w.tooltip_texts(&w.choose_folder_button), (std::vector<std::string>{settings_copy.capture_folder}));
     // The lists hold the copies, in their modes and with their columns.
-    EXPECT_EQ(w.shortcut_list.entries(), &slots);
-    EXPECT_EQ(w.favorite_list.entries(), &favourites);
-    EXPECT_EQ(w.blacklist_list.entries(), &blacklist);
-    EXPECT_EQ(w.shortcut_list.mode(), quorix::PreferencesEffectsScrollPanel::shortcut_slots);
+    EXPECT_EQ(w.shortcut_list.entries, &slots);
+    EXPECT_EQ(w.favorite_list.entries, &favourites);
+    EXPECT_EQ(w.blacklist_list.entries, &blacklist);
+    EXPECT_EQ(w.shortcut_list.mode, quorix::PreferencesEffectsScrollPanel::shortcut_slots);
     EXPECT_TRUE(w.shortcut_list.number_column && w.shortcut_list.second_column && !w.shortcut_list.scroll_bar_on);
-    EXPECT_EQ(w.favorite_list.mode(), quorix::PreferencesEffectsScrollPanel::free_list);
+    EXPECT_EQ(w.favorite_list.mode, quorix::PreferencesEffectsScrollPanel::free_list);
     EXPECT_TRUE(w.favorite_list.second_column && w.favorite_list.override_column && w.favorite_list.scroll_bar_on);
     EXPECT_FALSE(w.blacklist_list.second_column || w.blacklist_list.override_column || w.blacklist_list.number_column);
     EXPECT_TRUE(w.blacklist_list.scroll_bar_on);
@@ -241,8 +241,9 @@ TEST_F(PreferencesWindowTest, PaintsItsFaceLabelsAndHeadersInTheScheme)
                                  "text 724 31 80 31 Alias", "text 826 31 80 31 Override", "text 950 10 40 10 v. 1.0.4"}) {
             EXPECT_TRUE(has(line)) << line;
         }
-        // The lists' frames are drawn over the face in the list colour.
-        EXPECT_TRUE(has(rect("0 0 480 496", s.prefs_list_back_color)));
+        // The lists' views are drawn over the face in the list colour (the favourites' beside
+        // its 18-unit scroll bar).
+        EXPECT_TRUE(has(rect("0 0 462 496", s.prefs_list_back_color)));
         w.show(false);
     }
 }
@@ -257,7 +258,7 @@ TEST_F(PreferencesWindowTest, ApplyingASchemeRestylesTheControlsOnceUnlessForced
     EXPECT_EQ(w.reset_button.theme().get_style<kdsdk::vec4>("button_color_normal"), schemes[1].button_back_color);
     EXPECT_EQ(w.ok_button.theme().get_style<kdsdk::vec4>("button_border_color_normal"), schemes[1].ok_border_color);
     EXPECT_EQ(w.full_resolution_box.theme().get_style<kdsdk::vec4>("checkbox_font_color"), schemes[1].prefs_text_color);
-    EXPECT_EQ(w.favorite_list.color_scheme(), &schemes[1]);
+    EXPECT_EQ(w.favorite_list.color_scheme, &schemes[1]);
     EXPECT_EQ(w.shortcut_box.text_color(), schemes[1].button_text_color);
 
     // Without force the scheme in use is left alone, styles the window's code changed included.
