@@ -37,6 +37,12 @@ void clipped_text(ui::drawer& d, const ivec4& box, const std::string& text) {
 
 void column_line(ui::drawer& d, int x, int height) { d.draw_line({x, 0}, {x, height}); }
 
+// A row's face: the hover colour while hovered or pressed, its own back colour otherwise.
+void fill_row(ui::drawer& d, const ui::widget& row, const EffectsColorScheme& cs, bool lit) {
+    d.set_brush_color(lit ? cs.prefs_row_hover_color : row.theme().get_style<vec4>("default_back_color"));
+    d.draw_rect({0, 0, row.rect().w, row.rect().h});
+}
+
 }  // namespace
 
 kdsdk::_vec2<int> screen_position(const ui::widget& w) {
@@ -128,8 +134,7 @@ void PreferencesEffectSlot::draw() {
     const EffectsColorScheme& cs = *color_scheme;
     const int r = rect().w, h = rect().h;
     const bool lit = pressed || hovered;
-    d->set_brush_color(lit ? cs.prefs_row_hover_color : theme().get_style<vec4>("default_back_color"));
-    d->draw_rect({0, 0, r, h});
+    fill_row(*d, *this, cs, lit);
     d->set_text_font("Arial", 12, ui::font_weight_normal, ui::font_style_normal);
     d->set_text_color(lit ? white : cs.row_text_color);
     d->set_text_format(ui::text_align_left, ui::text_valign_center);
@@ -273,8 +278,7 @@ void PreferencesEffectNew::draw() {
     const EffectsColorScheme& cs = *color_scheme;
     const int r = rect().w, h = rect().h;
     const bool lit = pressed || hovered;
-    d->set_brush_color(lit ? cs.prefs_row_hover_color : theme().get_style<vec4>("default_back_color"));
-    d->draw_rect({0, 0, r, h});
+    fill_row(*d, *this, cs, lit);
     d->set_pen_color(cs.prefs_column_line_color, 1);
     const PreferencesColumns c{second_column, number_column, override_column};
     if (number_column) column_line(*d, prefs_number_width, h);

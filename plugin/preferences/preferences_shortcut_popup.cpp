@@ -2,6 +2,7 @@
 
 #include "kdsdk/ui/drawer.h"
 #include "kdsdk/ui/keyboard.h"
+#include "plugin/preferences/preferences_popup_controls.h"
 
 namespace quorix {
 
@@ -110,19 +111,12 @@ PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int>
     note_label.set_text(note);
 
     const int button_width = (W - 30) / 2;
-    for (ui::generic_button* b : {&ok_button, &cancel_button}) {
-        ui::theme& t = b->theme();
-        t.set_style("button_font_name", ui_font);
-        t.set_style("button_font_weight", std::int32_t{ui::font_weight_normal});
-        t.set_style("button_font_size", 12.0f);
-    }
+    style_popup_button(ok_button);
+    style_popup_button(cancel_button);
     ui::theme& ok = ok_button.theme();
     ok.set_style("button_border_color_hover", vec4{1, 1, 1, 1});
-    ok.set_style("button_border_color_focus", transparent);
     ok.set_style("button_font_color", vec4{1, 1, 1, 0.6f});
     ui::theme& cancel = cancel_button.theme();
-    cancel.set_style("button_border_color_hover", transparent);
-    cancel.set_style("button_border_color_focus", transparent);
     if (scheme) {
         ok.set_style("button_font_color_hover", scheme->button_hover_text_color);
         ok.set_style("button_color_normal", scheme->button_hover_color);

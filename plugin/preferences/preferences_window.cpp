@@ -10,6 +10,7 @@
 #include "plugin/gallery/thumbnail_cache.h"
 #include "plugin/palette/effects_message_popup.h"
 #include "plugin/palette/effects_popup_window.h"
+#include "plugin/preferences/preferences_popup_controls.h"
 #include "plugin/preferences/preferences_shortcut_popup.h"
 
 namespace quorix {
@@ -39,15 +40,6 @@ int mul_div(int v, int num, int den)
     const long long p = static_cast<long long>(v) * num;
     const long long half = den / 2;
     return static_cast<int>(p >= 0 ? (p + half) / den : (p - half) / den);
-}
-
-void set_button_font(ui::theme& t)
-{
-    t.set_style("button_font_name", ui_font);
-    t.set_style("button_font_weight", std::int32_t{ui::font_weight_normal});
-    t.set_style("button_font_size", 12.0f);
-    t.set_style("button_border_color_hover", transparent);
-    t.set_style("button_border_color_focus", transparent);
 }
 
 // Binds the box to the field. A value no item carries (a damaged or foreign settings file)
@@ -141,7 +133,7 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
         {&clear_cache_button, {156, 139, 112, 20}, "Clear"},
     };
     for (const placed& p : buttons) {
-        set_button_font(p.button->theme());
+        style_popup_button(*p.button);
         p.button->create(root(), p.rect);
         p.button->set_text(p.text);
         if (p.button == &choose_folder_button)
