@@ -77,13 +77,18 @@ TEST(Win32KnownFolders, AreTheSystemsFolders) {
 
 class Win32Files : public qx_found::temp_folder_test {};
 
-TEST_F(Win32Files, SetFileDatesSetsCreationTimeWhereTheSystemKeepsOne) {
+// Wine answers from the Unix file system, which keeps no creation time a program could set:
+// there a file's creation time reads as its modification time.
+bool running_under_wine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST_F(Win32Files, SetFileDatesSetsBothTimesWhereTheSystemKeepsThem) {
     write(at("dated"), "x");
-    kdsdk::set_file_dates(at("dated"), 0, 86400);
+    kdsdk::set_file_dates(at("dated"), 43200, 86400);
     const kdsdk::file_info info = kdsdk::get_file_info(at("dated"));
     EXPECT_EQ(info.modification_time, 86400);
-    if (info.creation_time != 0) GTEST_SKIP() << "creation times are not kept here (" << info.creation_time << ")";
-    EXPECT_EQ(info.creation_time, 0);
+    EXPECT_EQ(info.creation_time, running_under_wine() ? 86400 : 43200);
 }
 
 // A folder junction made the way the system's own tools make one.
