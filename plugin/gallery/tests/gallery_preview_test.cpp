@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/tooltip.h"
-#include "plugin/gallery/tests/gallery_fixture.h"
+#include "plugin/gallery/tests/headless_gallery.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ using quorix::GalleryPopupWindow;
 using quorix::GalleryPreview;
 using quorix::GalleryThumbnail;
 
-class GalleryPreviewTest : public ::testing::Test, protected qx_gallery_test::gallery_files {
+class GalleryPreviewTest : public qx_gallery_test::headless_gallery {
 protected:
-    ~GalleryPreviewTest() override { gallery_.reset(); }
-
-    GalleryPopupWindow& gallery() {
-        if (!gallery_) gallery_ = std::make_unique<GalleryPopupWindow>(nullptr, &schemes[0], &settings);
-        return *gallery_;
-    }
     GalleryPreview& preview() { return gallery().preview; }
     ui::image_panel& cell(std::size_t i) { return *preview().cells().at(i); }
     // The first n tiles, by a Shift selection from the newest.
@@ -63,10 +56,6 @@ protected:
         select_first(2);
         ASSERT_EQ(preview().cells().size(), 2u);
     }
-
-    ui::headless::platform host;
-    qx_gallery_test::held_keys keys;
-    std::unique_ptr<GalleryPopupWindow> gallery_;
 };
 
 // Where each cell stands in the grid, in cell order.

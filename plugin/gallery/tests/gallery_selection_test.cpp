@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/mouse.h"
-#include "plugin/gallery/tests/gallery_fixture.h"
+#include "plugin/gallery/tests/headless_gallery.h"
 
 namespace {
 
@@ -22,20 +21,13 @@ using qx_gallery_test::t0;
 using quorix::GalleryPopupWindow;
 using quorix::GalleryThumbnail;
 
-class GallerySelection : public ::testing::Test, protected qx_gallery_test::gallery_files {
+class GallerySelection : public qx_gallery_test::headless_gallery {
 protected:
-    ~GallerySelection() override { gallery_.reset(); }
-
-    GalleryPopupWindow& gallery() {
-        if (!gallery_) gallery_ = std::make_unique<GalleryPopupWindow>(nullptr, &schemes[0], &settings);
-        return *gallery_;
-    }
     // Captures c0 (newest, the top tile) to c(n-1).
     void captures(int n) {
         for (int i = 0; i < n; ++i) capture("c" + std::to_string(i) + ".png", png_bytes(16, 9), t0 + 1000 - i);
         gallery().show_gallery(&schemes[0]);
     }
-    GalleryThumbnail* tile(int i) { return gallery().tiles_in_order().at(static_cast<std::size_t>(i)); }
     int index_of(const GalleryThumbnail* t) {
         const std::vector<GalleryThumbnail*> order = gallery().tiles_in_order();
         const auto at = std::find(order.begin(), order.end(), t);
@@ -54,10 +46,6 @@ protected:
         const kdsdk::_vec2<int> at = in_window(t);
         return {at.x + t.rect().w / 2, at.y + t.rect().h / 2};
     }
-
-    ui::headless::platform host;
-    qx_gallery_test::held_keys keys;
-    std::unique_ptr<GalleryPopupWindow> gallery_;
 };
 
 // One input: a left click ('c'), a left press ('p') or release ('l') alone, a right click

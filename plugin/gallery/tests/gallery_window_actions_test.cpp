@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/mouse.h"
-#include "plugin/gallery/tests/gallery_fixture.h"
 #include "plugin/gallery/tests/gallery_shell.h"
+#include "plugin/gallery/tests/headless_gallery.h"
 
 namespace {
 
@@ -31,21 +30,17 @@ constexpr int vk_return = 0x0D;
 constexpr int vk_escape = 0x1B;
 constexpr int vk_delete = 0x2E;
 
-class GalleryWindowActions : public ::testing::Test, protected qx_gallery_test::gallery_files {
+class GalleryWindowActions : public qx_gallery_test::headless_gallery {
 protected:
+    // The window goes while the scripted shell still answers.
     ~GalleryWindowActions() override { gallery_.reset(); }
 
-    GalleryPopupWindow& gallery() {
-        if (!gallery_) gallery_ = std::make_unique<GalleryPopupWindow>(nullptr, &schemes[0], &settings);
-        return *gallery_;
-    }
     // Captures c0 (newest, the top tile) to c(n-1), c(i) of 16 + i x 9 pixels.
     void captures(int n) {
         for (int i = 0; i < n; ++i) capture("c" + std::to_string(i) + ".png", png_bytes(16 + i, 9), t0 + 1000 - i);
         gallery().show_gallery(&schemes[0]);
         host.dispatch_all();
     }
-    GalleryThumbnail* tile(int i) { return gallery().tiles_in_order().at(static_cast<std::size_t>(i)); }
     std::vector<std::string> names() { return qx_gallery_test::tile_names(gallery()); }
     std::vector<std::string> selected_names() {
         std::vector<std::string> out;
@@ -102,10 +97,7 @@ protected:
         });
     }
 
-    ui::headless::platform host;
-    qx_gallery_test::held_keys keys;
     qx_gallery_test::scripted_shell shell;
-    std::unique_ptr<GalleryPopupWindow> gallery_;
 };
 
 bool has_text(const std::vector<std::string>& log, const std::string& text) {

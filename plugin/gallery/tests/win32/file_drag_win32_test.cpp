@@ -22,6 +22,8 @@
 
 #include "kdsdk/tests/child_process.h"
 #include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/message_pump.h"
+#include "kdsdk/ui/win32/tests/support/real_input.h"
 #include "plugin/gallery/gallery_platform.h"
 #include "plugin/gallery/win32/kd_data_object.h"
 #include "plugin/gallery/win32/kd_drop_source.h"
@@ -30,6 +32,10 @@ namespace {
 
 using kdsdk::file_path;
 using kdsdk::win32::com_ptr;
+using kdsdk::ui::win32::testing::move_pointer;
+using kdsdk::ui::win32::testing::pump;
+using kdsdk::ui::win32::testing::send_key_press;
+using kdsdk::ui::win32::testing::send_mouse;
 
 std::string utf8(const std::wstring& w) {
     return file_path(w).to_string();
@@ -57,45 +63,6 @@ std::vector<std::string> files_of(IDataObject* data) {
     return names;
 }
 
-void pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount64() >= end) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void left_button(bool down) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &in, sizeof in);
-}
-
-void key(WORD vk) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
-}
-
-// The pointer moved there as a mouse would move it.
-void move_to(POINT p) {
-    SetCursorPos(p.x, p.y);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-}
-
 // A user's hand on the mouse, on a thread of its own while the test's thread sits in the
 // drag loop: from `from` to `to` in steps with the left button held, then released (or, when
 // asked, Escape pressed before the release). If the loop has not ended a few seconds after
@@ -114,19 +81,19 @@ private:
     void run(POINT from, POINT to, bool escape) {
         Sleep(300);
         for (int i = 1; i <= 10; ++i) {
-            move_to({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+            move_pointer({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
             Sleep(60);
         }
         Sleep(400);
         if (escape) {
-            key(VK_ESCAPE);
+            send_key_press(VK_ESCAPE);
             Sleep(300);
         }
-        left_button(false);
+        send_mouse(MOUSEEVENTF_LEFTUP);
         for (int i = 0; i < 100 && !done; ++i) Sleep(50);
         if (!done) {
             had_to_cancel = true;
-            key(VK_ESCAPE);
+            send_key_press(VK_ESCAPE);
         }
     }
     std::thread thread_;
@@ -206,7 +173,7 @@ protected:
         }
     }
     ~FileDragOnWin32() override {
-        left_button(false);
+        send_mouse(MOUSEEVENTF_LEFTUP);
         if (SUCCEEDED(ole_)) OleUninitialize();
     }
 
@@ -215,9 +182,9 @@ protected:
     // hand moves to `to`.
     bool drag(POINT from, POINT to, bool escape = false) {
         test_window source({from.x - 50, from.y - 50, from.x + 50, from.y + 50}, nullptr);
-        move_to(from);
+        move_pointer(from);
         pump(100);
-        left_button(true);
+        send_mouse(MOUSEEVENTF_LEFTDOWN);
         pump(100);
         hand h(from, to, escape);
         const bool ran = quorix::start_file_drag(paths);

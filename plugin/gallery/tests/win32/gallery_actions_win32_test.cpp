@@ -11,7 +11,7 @@
 
 #include "kdsdk/thread_pool.h"
 #include "kdsdk/ui/bitmap.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
 #include "plugin/gallery/gallery_export.h"
 #include "plugin/gallery/gallery_thumbnail_drag.h"
 #include "plugin/gallery/tests/gallery_fixture.h"

@@ -9,13 +9,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "kdsdk/ui/bitmap.h"
-#include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -24,39 +23,9 @@ namespace {
 using quorix::EffectsColorScheme;
 using quorix::GalleryPopupWindow;
 
-std::uint32_t rgb_of(const vec4& c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
-    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
+// The gallery's checks allow a level more than the others by default.
 ::testing::AssertionResult close_to(std::uint32_t got, std::uint32_t want, int slack = 3) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (std::abs(a - b) > slack) {
-            char text[64];
-            std::snprintf(text, sizeof text, "got %06X want %06X", got, want);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void save(const screen_capture& shot, const RECT& r, const char* file) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(static_cast<std::size_t>(w) * h * 4);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t c = shot.at(x, y);
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c), 255});
-        }
-    }
-    const auto png = encode_png(w, h, false, rgba.data());
-    if (std::FILE* f = std::fopen(file, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
+    return win32::testing::close_to(got, want, slack);
 }
 
 // How many pixels of two equal rectangles (screen) differ from each other.
@@ -70,11 +39,7 @@ int pixels_differing(const screen_capture& shot, int x1, int y1, int x2, int y2,
 
 // How many pixels of a rectangle (screen) differ from a colour.
 int pixels_unlike(const screen_capture& shot, int x, int y, int w, int h, std::uint32_t colour) {
-    int n = 0;
-    for (int j = y; j < y + h; ++j) {
-        for (int i = x; i < x + w; ++i) n += close_to(shot.at(i, j), colour, 24) ? 0 : 1;
-    }
-    return n;
+    return differing(shot, {x, y, x + w, y + h}, colour, 24);
 }
 
 class GalleryOnWin32 : public platform_test, protected qx_gallery_test::gallery_files {
@@ -98,7 +63,7 @@ protected:
         screen_capture shot = capture_when(rect, [&](const screen_capture& c) {
             return close_to(c.at(rect.left + 480, rect.top + 20), title) && !close_to(c.at(rect.left + 60, rect.top + 100), title);
         });
-        save(shot, rect, file);
+        save_png(shot, rect, file);
         return shot;
     }
 
@@ -146,7 +111,7 @@ TEST_F(GalleryOnWin32, HeaderAndTileInBothSchemes) {
         const screen_capture two = capture_when(rect, [&](const screen_capture& c) {
             return pixels_unlike(c, L + 190, T + 11, 90, 18, title) == 0;
         });
-        save(two, rect, id == 0 ? "gallery_dark_two.png" : "gallery_light_two.png");
+        save_png(two, rect, id == 0 ? "gallery_dark_two.png" : "gallery_light_two.png");
         EXPECT_EQ(pixels_unlike(two, L + 190, T + 11, 90, 18, title), 0);
         EXPECT_GT(pixels_unlike(two, L + 10, T + 11, 90, 18, title), export_plain);
         gallery->select_thumbnail(gallery->tiles_in_order()[0]);
@@ -189,7 +154,7 @@ TEST_F(GalleryOnWin32, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
     const screen_capture stacked = capture_when(rect, [&](const screen_capture& c) {
         return centre_is(c, 0, red) && centre_is(c, 1, blue) && caption_pixels(c, 1) > 15;
     });
-    save(stacked, rect, "gallery_preview_stacked.png");
+    save_png(stacked, rect, "gallery_preview_stacked.png");
     EXPECT_TRUE(centre_is(stacked, 0, red));
     EXPECT_TRUE(centre_is(stacked, 1, blue));
     EXPECT_EQ(origin(1).y, origin(0).y + ch + 2);
@@ -210,7 +175,7 @@ TEST_F(GalleryOnWin32, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
     const screen_capture side = capture_when(rect, [&](const screen_capture& c) {
         return preview.arrangement() == 1 && centre_is(c, 0, red) && centre_is(c, 1, blue);
     });
-    save(side, rect, "gallery_preview_side.png");
+    save_png(side, rect, "gallery_preview_side.png");
     ASSERT_EQ(preview.columns(), 2u);
     const int cw2 = preview.cell_size().x, ch2 = preview.cell_size().y;
     EXPECT_EQ(origin(1).x, origin(0).x + cw2 + 2);
@@ -233,7 +198,7 @@ TEST_F(GalleryOnWin32, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
         return close_to(c.at(origin(0).x + cw2 / 2, origin(0).y + ch2 - top_band / 2), red, 12) &&
                close_to(c.at(origin(1).x + cw2 / 2, origin(1).y + ch2 - top_band / 2), blue, 12);
     });
-    save(full, rect, "gallery_preview_full.png");
+    save_png(full, rect, "gallery_preview_full.png");
     for (std::size_t i : {0u, 1u}) {
         EXPECT_EQ(preview.cells()[i]->zoom, 1.0f);
         EXPECT_TRUE(close_to(full.at(origin(i).x + cw2 / 2, origin(i).y + ch2 - top_band / 2), i == 0 ? red : blue, 12));

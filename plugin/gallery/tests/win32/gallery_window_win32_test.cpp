@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <ole2.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +18,9 @@
 #include <vector>
 
 #include "kdsdk/tests/child_process.h"
-#include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/real_input.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/gallery/tests/gallery_fixture.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -26,50 +29,11 @@ namespace {
 using quorix::GalleryPopupWindow;
 using quorix::GalleryThumbnail;
 
-void mouse(DWORD flags) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
-}
-
-void key(WORD vk, bool down) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof in);
-}
-
-void move_to(POINT p) {
-    SetCursorPos(p.x, p.y);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-}
-
-void save_png(const screen_capture& shot, const RECT& r, const char* file) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> rgba;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t c = shot.at(x, y);
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c), 255});
-        }
-    }
-    const auto png = encode_png(w, h, false, rgba.data());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
 class GalleryWindowOnWin32 : public platform_test, protected qx_gallery_test::gallery_files {
 protected:
     GalleryWindowOnWin32() {
         ole_ = OleInitialize(nullptr);
-        move_to({0, 0});
+        move_pointer({0, 0});
         for (int i = 0; i < 3; ++i) {
             capture("c" + std::to_string(i) + ".png", qx_gallery_test::png_bytes(320 + 32 * i, 180, 40, 40 + 80 * i, 200),
                     qx_gallery_test::t0 + 10 - i);
@@ -80,7 +44,7 @@ protected:
         pump(300);
     }
     ~GalleryWindowOnWin32() override {
-        mouse(MOUSEEVENTF_LEFTUP);
+        send_mouse(MOUSEEVENTF_LEFTUP);
         gallery.reset();
         if (SUCCEEDED(ole_)) OleUninitialize();
     }
@@ -95,11 +59,11 @@ protected:
     }
     POINT middle_of(const widget& w) { return on_screen(w, w.rect().w / 2, w.rect().h / 2); }
     void click(POINT p) {
-        move_to(p);
+        move_pointer(p);
         pump(100);
-        mouse(MOUSEEVENTF_LEFTDOWN);
+        send_mouse(MOUSEEVENTF_LEFTDOWN);
         pump(50);
-        mouse(MOUSEEVENTF_LEFTUP);
+        send_mouse(MOUSEEVENTF_LEFTUP);
         pump(200);
     }
     std::vector<std::string> names() { return qx_gallery_test::tile_names(*gallery); }
@@ -119,7 +83,7 @@ TEST_F(GalleryWindowOnWin32, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) 
     // Into the tile from beside it, as a hand moves.
     const POINT over = middle_of(*doomed);
     for (int dx : {-40, -20, 0}) {
-        move_to({over.x + dx, over.y});
+        move_pointer({over.x + dx, over.y});
         pump(100);
     }
     ASSERT_TRUE(doomed->delete_button().is_visible()) << "the pointer over the tile shows its delete button";
@@ -133,8 +97,8 @@ TEST_F(GalleryWindowOnWin32, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) 
                 asked = true;
                 Sleep(200);
                 SetForegroundWindow(q);
-                key(VK_RETURN, true);
-                key(VK_RETURN, false);
+                send_key(VK_RETURN, true);
+                send_key(VK_RETURN, false);
                 return;
             }
             Sleep(25);
@@ -152,8 +116,8 @@ TEST_F(GalleryWindowOnWin32, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) 
     // The window goes on: a click selects, a key moves, it paints.
     click(middle_of(*tile(0)));
     EXPECT_EQ(selected(), std::vector<std::string>{"c0.png"});
-    key(VK_DOWN, true);
-    key(VK_DOWN, false);
+    send_key(VK_DOWN, true);
+    send_key(VK_DOWN, false);
     pump(200);
     EXPECT_EQ(selected(), std::vector<std::string>{"c2.png"});
     RECT r;
@@ -197,10 +161,10 @@ TEST_F(GalleryWindowOnWin32, DraggedCapturesLandInAnotherProgramWithTheGhostBesi
     // moving under Wine, whose X11 driver takes the modifiers from the X server again, so a
     // Ctrl+click cannot be driven here); a plain press on one of them keeps all three.
     click(middle_of(*tile(1)));
-    key(VK_CONTROL, true);
-    key('A', true);
-    key('A', false);
-    key(VK_CONTROL, false);
+    send_key(VK_CONTROL, true);
+    send_key('A', true);
+    send_key('A', false);
+    send_key(VK_CONTROL, false);
     pump(200);
     const std::vector<std::string> all = {"c0.png", "c1.png", "c2.png"};
     ASSERT_EQ(selected(), all);
@@ -216,15 +180,15 @@ TEST_F(GalleryWindowOnWin32, DraggedCapturesLandInAnotherProgramWithTheGhostBesi
     std::vector<sample> samples;
     RECT shot_rect{};
     std::unique_ptr<screen_capture> shot;
-    move_to(from);
+    move_pointer(from);
     pump(100);
-    mouse(MOUSEEVENTF_LEFTDOWN);
+    send_mouse(MOUSEEVENTF_LEFTDOWN);
     std::atomic<bool> done{false};
     std::thread hand([&] {
         Sleep(300);
         for (int i = 1; i <= 12; ++i) {
             const POINT p{from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12};
-            move_to(p);
+            move_pointer(p);
             Sleep(150);  // the ghost follows on the gallery's 50 ms timer
             HWND ghost = FindWindowW(nullptr, L"Thumbnail");
             sample s{p, {}, ghost && IsWindowVisible(ghost)};
@@ -239,11 +203,11 @@ TEST_F(GalleryWindowOnWin32, DraggedCapturesLandInAnotherProgramWithTheGhostBesi
             }
         }
         Sleep(300);
-        mouse(MOUSEEVENTF_LEFTUP);
+        send_mouse(MOUSEEVENTF_LEFTUP);
         for (int i = 0; i < 100 && !done; ++i) Sleep(50);
         if (!done) {
-            key(VK_ESCAPE, true);
-            key(VK_ESCAPE, false);
+            send_key(VK_ESCAPE, true);
+            send_key(VK_ESCAPE, false);
         }
     });
     // The gallery's own handlers start the drag from the tile's mouse move; the test's thread

@@ -6,12 +6,11 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "kdsdk/ui/widgets/generic_button.h"
 #include "kdsdk/ui/widgets/generic_panel.h"
 #include "kdsdk/ui/widgets/input_box.h"
@@ -23,41 +22,7 @@ namespace {
 
 using quorix::EffectsColorScheme;
 
-std::uint32_t rgb_of(const vec4& c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
-    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
 std::uint32_t grey(int v) { return static_cast<std::uint32_t>(v) * 0x010101u; }
-
-::testing::AssertionResult close_to(std::uint32_t got, std::uint32_t want) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (std::abs(a - b) > 2) {
-            char text[64];
-            std::snprintf(text, sizeof text, "got %06X want %06X", got, want);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void save(const screen_capture& shot, const RECT& r, const char* file) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(static_cast<std::size_t>(w) * h * 4);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t c = shot.at(x, y);
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c), 255});
-        }
-    }
-    const auto png = encode_png(w, h, false, rgba.data());
-    if (std::FILE* f = std::fopen(file, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
 
 // A window standing in for the palette: a root filled with its "default_back_color", the
 // screenshot button, the search box and the shortcuts bar.
@@ -87,7 +52,7 @@ protected:
         GetWindowRect(hwnd(*win), &rect);
         const std::uint32_t back = rgb_of(s.window_back_color);
         screen_capture shot = capture_when(rect, [&](const screen_capture& c) { return close_to(c.at(420, 260), back); });
-        save(shot, rect, file);
+        save_png(shot, rect, file);
         return shot;
     }
 
@@ -141,7 +106,7 @@ TEST_F(SchemeWindow, HoveredButtonShowsItsHoverFrameWithoutABorder) {
     EXPECT_TRUE(close_to(shot.at(217, 224), grey(0xFF)));  // hover frame of the picture
     const std::uint32_t edge = shot.at(210, 220);      // the button's left edge
     EXPECT_FALSE(close_to(edge, grey(0xFF)));
-    save(shot, rect, "color_scheme_dark_hover.png");
+    save_png(shot, rect, "color_scheme_dark_hover.png");
 }
 
 }  // namespace

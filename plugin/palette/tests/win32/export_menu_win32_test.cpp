@@ -10,7 +10,8 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -40,10 +41,7 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
-        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
         event_manager::instance()->add_event(palette.get(), this, event_type::capture_request, [this](const event_info& e) {
             requests.push_back(static_cast<int>(e.parameter));
         });
@@ -53,7 +51,6 @@ protected:
     {
         UnhookWindowsHookEx(hook_);
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -72,8 +69,7 @@ protected:
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    window parent;
+    system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
     std::vector<int> requests;
     HHOOK hook_ = nullptr;

@@ -20,6 +20,8 @@
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
 #include "kdsdk/ui/win32/native_window_win32.h"
+#include "kdsdk/ui/win32/tests/support/message_pump.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "kdsdk/ui/win32/win32_platform.h"
 #include "plugin/palette/effects_popup_window.h"
 
@@ -27,37 +29,8 @@ namespace {
 
 namespace ui = kdsdk::ui;
 using clock_type = std::chrono::steady_clock;
-
-void pump_for(DWORD ms)
-{
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount64() >= end)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-// Handles messages until none is waiting and the window has nothing left to paint.
-void pump_until_painted(HWND w)
-{
-    for (;;) {
-        MSG msg;
-        bool any = false;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            any = true;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (!any && !GetUpdateRect(w, nullptr, FALSE))
-            return;
-    }
-}
+using kdsdk::ui::win32::testing::pump;
+using kdsdk::ui::win32::testing::pump_until_painted;
 
 struct timing {
     double ms = 0;
@@ -86,11 +59,8 @@ int main(int argc, char** argv)
     {
         ui::win32::platform host;
         quorix::EffectsSettings settings;
-        HWND main_window = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                                           nullptr, GetModuleHandleW(nullptr), nullptr);
-        ui::window parent;
-        parent.attach_system_window(main_window);
-        auto palette = std::make_unique<quorix::EffectsPopupWindow>(parent, &settings);
+        ui::win32::testing::system_parent main_window(200, 100);
+        auto palette = std::make_unique<quorix::EffectsPopupWindow>(main_window.parent, &settings);
         std::vector<quorix::EffectEntry> catalogue = qx_bench::effect_like_catalogue(20'000);
         // The one entry the single-row query finds.
         catalogue[12'345].name = "Zebra Stripes";
@@ -99,7 +69,7 @@ int main(int argc, char** argv)
         palette->set_effects(std::move(catalogue));
         SetCursorPos(800, 600);
         palette->run_command("Project", "Comp", "Layer", quorix::palette_show);
-        pump_for(500);  // shown, placed, the search box focused
+        pump(500);  // shown, placed, the search box focused
         const HWND w = static_cast<ui::win32::win32_window&>(palette->native()).hwnd();
 
         struct query {
@@ -177,7 +147,6 @@ int main(int argc, char** argv)
                         median(repaint_ms));
         }
         palette.reset();
-        DestroyWindow(main_window);
     }
     kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
     kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,48 +13,16 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
-#include "kdsdk/ui/images/png_writer.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
 
 namespace kdsdk::ui::win32::testing {
 namespace {
 
 using quorix::EffectsPopupWindow;
-
-std::uint32_t rgb_of(const vec4& c)
-{
-    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
-    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-bool looks_like(std::uint32_t got, std::uint32_t want)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2)
-            return false;
-    }
-    return true;
-}
-
-void save(const screen_capture& shot, const RECT& r, const char* file)
-{
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(static_cast<std::size_t>(w) * h * 4);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t c = shot.at(x, y);
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c), 255});
-        }
-    }
-    const auto png = encode_png(w, h, false, rgba.data());
-    if (std::FILE* f = std::fopen(file, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
 
 class PaletteOnWin32 : public platform_test {
 protected:
@@ -64,16 +31,11 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
-        // The host's main window, which the palette's parent stands for.
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
-        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
     }
     ~PaletteOnWin32() override
     {
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -98,8 +60,8 @@ protected:
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    window parent;
+    // The host's main window, which the palette's parent stands for.
+    system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
 };
 
@@ -113,7 +75,7 @@ TEST_F(PaletteOnWin32, CompactFormShowsTheToolbarAndTheNoLayerLine)
     const screen_capture shot =
         show_at({400, 300}, "", wr, {{4, 20, toolbar}, {200, 40, logo}, {100, 60, strip}, {0, 30, border},
                                      {100, 44, line}, {217, 60, border}});
-    save(shot, wr, "palette_compact.png");
+    save_png(shot, wr, "palette_compact.png");
     ASSERT_TRUE(IsWindowVisible(palette_hwnd()));
     // Bottom edge at the cursor, centred on it: 218 x 68 at 96 DPI.
     EXPECT_EQ(wr.left, 400 - 109);
@@ -156,7 +118,7 @@ TEST_F(PaletteOnWin32, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
     const std::uint32_t toolbar = rgb_of(s.window_back_color), input = rgb_of(s.input_back_color);
     RECT wr{};
     const screen_capture shot = show_at({700, 500}, "Solid", wr, {{4, 20, toolbar}, {150, 12, input}});
-    save(shot, wr, "palette_full.png");
+    save_png(shot, wr, "palette_full.png");
     EXPECT_EQ(wr.right - wr.left, 397);
     EXPECT_EQ(wr.bottom - wr.top, 45);
     EXPECT_EQ(wr.left, 700 - 198);
@@ -171,8 +133,8 @@ TEST_F(PaletteOnWin32, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
     EXPECT_GT(icon, 20);
     EXPECT_TRUE(looks_like(at(150, 12), input));
     // The focus goes to the host's window: the palette hides.
-    SetForegroundWindow(main_);
-    SetFocus(main_);
+    SetForegroundWindow(main_.hwnd());
+    SetFocus(main_.hwnd());
     pump(100);
     EXPECT_FALSE(IsWindowVisible(palette_hwnd()));
     EXPECT_FALSE(palette->is_shown());

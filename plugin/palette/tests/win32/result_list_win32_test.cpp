@@ -6,15 +6,14 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kdsdk/text.h"
-#include "kdsdk/ui/images/png_writer.h"
 #include "kdsdk/ui/widgets/generic_panel.h"
-#include "kdsdk/ui/win32/tests/win32_fixture.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/palette/effect_search.h"
 #include "plugin/palette/effects_scroll_bar.h"
 #include "plugin/palette/result_list.h"
@@ -24,41 +23,6 @@ namespace {
 
 using quorix::EffectEntry;
 using quorix::EffectSlot;
-
-std::uint32_t rgb_of(const vec4& c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
-    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-::testing::AssertionResult close_to(std::uint32_t got, std::uint32_t want) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (std::abs(a - b) > 2) {
-            char text[64];
-            std::snprintf(text, sizeof text, "got %06X want %06X", got, want);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-void save(const screen_capture& shot, const RECT& r, const char* file) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(static_cast<std::size_t>(w) * h * 4);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t c = shot.at(x, y);
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                     static_cast<std::uint8_t>(c), 255});
-        }
-    }
-    const auto png = encode_png(w, h, false, rgba.data());
-    if (std::FILE* f = std::fopen(file, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
 
 EffectEntry entry(std::string name, bool preset) {
     EffectEntry e;
@@ -101,7 +65,7 @@ protected:
     screen_capture shoot(int x, int y, std::uint32_t want, const char* file) {
         GetWindowRect(hwnd(*win), &rect);
         screen_capture shot = capture_when(rect, [&](const screen_capture& c) { return close_to(c.at(x, y), want); });
-        save(shot, rect, file);
+        save_png(shot, rect, file);
         return shot;
     }
 

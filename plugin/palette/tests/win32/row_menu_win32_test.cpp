@@ -15,9 +15,11 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
 #include "plugin/palette/tests/palette_fixture.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 
 namespace kdsdk::ui::win32::testing {
 namespace {
@@ -41,18 +43,14 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
         qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"),
                              qx_test::text_bytes("S1 = Curves\nS2 = Tint\n"));
-        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
         palette->set_effects(qx_palette::sample_catalogue());
     }
     ~RowMenuOnWin32() override
     {
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -119,8 +117,7 @@ protected:
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    window parent;
+    system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
 };
 

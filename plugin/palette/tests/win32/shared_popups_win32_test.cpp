@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "kdsdk/ui/event_manager.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/palette/effects_drop_down.h"
 #include "plugin/palette/effects_message_popup.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 
 namespace kdsdk::ui::win32::testing {
 namespace {
@@ -50,19 +52,6 @@ protected:
         const int result = popup.show_modal();
         popup.root().remove_timer(1);
         return result;
-    }
-    // The client area on the screen.
-    static RECT client_on_screen(window& w)
-    {
-        RECT r{};
-        GetClientRect(hwnd(w), &r);
-        POINT tl{0, 0};
-        ClientToScreen(hwnd(w), &tl);
-        return {tl.x, tl.y, tl.x + r.right, tl.y + r.bottom};
-    }
-    static RECT inside(const RECT& client, int x, int y, int w, int h)
-    {
-        return {client.left + x, client.top + y, client.left + x + w, client.top + y + h};
     }
 
     std::unique_ptr<window> owner;

@@ -14,9 +14,12 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
 #include "plugin/palette/tests/palette_fixture.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 
 namespace kdsdk::ui::win32::testing {
 namespace {
@@ -32,14 +35,10 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
     }
     ~ShortcutsBarOnWin32() override
     {
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -51,7 +50,7 @@ protected:
         qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"), qx_test::text_bytes(favourites));
         settings.color_scheme = scheme;
         palette.reset();
-        palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
         palette->set_effects(qx_palette::sample_catalogue());
         event_manager::instance()->add_event(palette.get(), this, event_type::clicked, [this](const event_info& e) {
             sent.push_back(reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(e.parameter)));
@@ -63,10 +62,6 @@ protected:
         GetWindowRect(hwnd(*palette), &wr);
         return wr;
     }
-    static RECT inside(const RECT& r, int x, int y, int w, int h)
-    {
-        return {r.left + x, r.top + y, r.left + x + w, r.top + y + h};
-    }
     void move_to(int x, int y)
     {
         const int px = MulDiv(x, native(*palette).dpi_x(), 96), py = MulDiv(y, native(*palette).dpi_y(), 96);
@@ -76,8 +71,7 @@ protected:
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    window parent;
+    system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
     std::vector<const EffectEntry*> sent;
 };

@@ -12,8 +12,10 @@
 
 #include "kdsdk/text.h"
 #include "kdsdk/ui/mouse.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/palette/effects_color_scheme.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 #include "plugin/preferences/preferences_effects_scroll_panel.h"
 
 namespace kdsdk::ui::win32::testing {

@@ -18,8 +18,11 @@
 #include "kdsdk/shell.h"
 #include "kdsdk/tests/scratch_folder.h"
 #include "kdsdk/text.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 #include "plugin/preferences/preferences_window.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -109,10 +112,7 @@ protected:
         dir.folder("capture2");
         dir.folder("out");
         kdsdk::set_shell_backend(&dialogs);
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
-        palette = std::make_unique<quorix::EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<quorix::EffectsPopupWindow>(main_.parent, &settings);
         palette->set_effects(catalogue());
         copy = settings;
         slots = palette->shortcuts();
@@ -125,7 +125,6 @@ protected:
     {
         prefs.reset();
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::set_shell_backend(nullptr);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
@@ -170,32 +169,18 @@ protected:
                 seen(popup, shot);
         });
         const ivec4 r = button.rect();
-        const int px = MulDiv(r.x + r.w / 2, prefs->native().dpi_x(), 96);
-        const int py = MulDiv(r.y + r.h / 2, prefs->native().dpi_y(), 96);
-        point_at(*prefs, px, py);
-        PostMessageW(hwnd(*prefs), WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
-        PostMessageW(hwnd(*prefs), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py));
-        PostMessageW(hwnd(*prefs), WM_LBUTTONUP, 0, MAKELPARAM(px, py));
+        post_click(*prefs, r.x + r.w / 2, r.y + r.h / 2);
         const ULONGLONG end = GetTickCount64() + 10000;
         while (!closer.closed() && GetTickCount64() < end)
             pump(50);
         pump(200);
         return closer.closed();
     }
-    static RECT client_on_screen(ui::window& w)
-    {
-        RECT r{};
-        GetClientRect(hwnd(w), &r);
-        POINT tl{0, 0};
-        ClientToScreen(hwnd(w), &tl);
-        return {tl.x, tl.y, tl.x + r.right, tl.y + r.bottom};
-    }
 
     qx_test::scratch_folder dir;
     scripted_dialogs dialogs;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    ui::window parent;
+    system_parent main_{1200, 800};
     std::unique_ptr<quorix::EffectsPopupWindow> palette;
     quorix::EffectsSettings copy;
     std::vector<EffectListEntry> slots, favourites, blacklist;

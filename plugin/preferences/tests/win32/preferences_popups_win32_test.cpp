@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "kdsdk/ui/event_manager.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
 #include "plugin/palette/tests/palette_fixture.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 #include "plugin/preferences/preferences_alias_popup.h"
 #include "plugin/preferences/preferences_edit_effect_popup.h"
 
@@ -63,15 +65,7 @@ protected:
         popup.root().remove_timer(1);
         return result;
     }
-    // The client area on the screen, and a part of it given in 96-DPI units.
-    static RECT client_on_screen(window& w)
-    {
-        RECT r{};
-        GetClientRect(hwnd(w), &r);
-        POINT tl{0, 0};
-        ClientToScreen(hwnd(w), &tl);
-        return {tl.x, tl.y, tl.x + r.right, tl.y + r.bottom};
-    }
+    // A part of the client area on the screen given in 96-DPI units.
     static int px(window& w, int units) { return MulDiv(units, native(w).dpi_x(), 96); }
     static POINT at(window& w, const RECT& c, int x, int y) { return {c.left + px(w, x), c.top + px(w, y)}; }
     static RECT inside(window& w, const RECT& c, int x, int y, int width, int height)

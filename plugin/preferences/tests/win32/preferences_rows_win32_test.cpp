@@ -14,8 +14,11 @@
 #include "kdsdk/files.h"
 #include "kdsdk/text.h"
 #include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 #include "plugin/preferences/preferences_window.h"
 
 namespace kdsdk::ui::win32::testing {
@@ -36,10 +39,7 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.folder("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         settings.capture_folder = qx_test::utf8_of(dir.folder("capture"));
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
-        palette = std::make_unique<quorix::EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<quorix::EffectsPopupWindow>(main_.parent, &settings);
         palette->set_effects({effect(10, "Gaussian Blur"), effect(15, "Curves"), effect(17, "Fill"), effect(19, "Noise"),
                               effect(20, "Echo")});
         for (const char* n : {"Gaussian Blur", "Curves", "Fill"}) {
@@ -56,7 +56,6 @@ protected:
     ~PreferencesRowsOnWin32() override {
         prefs.reset();
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -68,20 +67,10 @@ protected:
         e.category = "Test";
         return e;
     }
-    // A left click posted at a client point in units.
-    void post_click(int x, int y) {
-        ui::window& w = *prefs;
-        const int px = MulDiv(x, w.native().dpi_x(), 96), py = MulDiv(y, w.native().dpi_y(), 96);
-        point_at(w, px, py);
-        PostMessageW(hwnd(w), WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
-        PostMessageW(hwnd(w), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py));
-        PostMessageW(hwnd(w), WM_LBUTTONUP, 0, MAKELPARAM(px, py));
-    }
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    ui::window parent;
+    system_parent main_{1200, 800};
     std::unique_ptr<quorix::EffectsPopupWindow> palette;
     quorix::EffectsSettings copy;
     std::vector<EffectListEntry> slots, favourites, blacklist;
@@ -101,10 +90,10 @@ TEST_F(PreferencesRowsOnWin32, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn) 
     event_manager::instance()->add_event(&prefs->root(), this, event_type::timer, [&](const event_info& e) {
         if (e.parameter != 7) return;
         switch (step++) {
-        case 0: post_click(remove_x, row0_y); break;
+        case 0: post_click(*prefs, remove_x, row0_y); break;
         case 1:
             after_first = favourites.size();
-            post_click(remove_x, row0_y);
+            post_click(*prefs, remove_x, row0_y);
             break;
         case 2: {
             // Off the list, so that no row is drawn hovered.
@@ -115,16 +104,13 @@ TEST_F(PreferencesRowsOnWin32, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn) 
             break;
         }
         case 3: {
-            GetClientRect(hwnd(*prefs), &client);
-            POINT tl{0, 0};
-            ClientToScreen(hwnd(*prefs), &tl);
-            client = {tl.x, tl.y, tl.x + client.right, tl.y + client.bottom};
+            client = client_on_screen(*prefs);
             kept = std::make_unique<screen_capture>(client);
             shot = kept.get();
             save_png(*shot, client, "preferences_rows_removed.png");
             break;
         }
-        case 4: post_click(325 + 70, 31 + 10); break;  // OK
+        case 4: post_click(*prefs, 325 + 70, 31 + 10); break;  // OK
         default: prefs->end_modal(-1); break;         // still running: the window stopped answering
         }
     });

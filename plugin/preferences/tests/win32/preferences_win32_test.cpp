@@ -15,8 +15,11 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/pixel_checks.h"
+#include "kdsdk/ui/win32/tests/support/platform_test.h"
+#include "kdsdk/ui/win32/tests/support/screenshot.h"
+#include "kdsdk/ui/win32/tests/support/system_parent.h"
 #include "plugin/palette/effects_popup_window.h"
-#include "plugin/palette/tests/win32/screen_checks.h"
 #include "plugin/preferences/preferences_shortcut_popup.h"
 #include "plugin/preferences/preferences_window.h"
 
@@ -34,17 +37,12 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.folder("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         settings.capture_folder = qx_test::utf8_of(dir.folder("capture"));
-        // The host's main window, which the palette's parent stands for.
-        main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-        parent.attach_system_window(main_);
-        palette = std::make_unique<quorix::EffectsPopupWindow>(parent, &settings);
+        palette = std::make_unique<quorix::EffectsPopupWindow>(main_.parent, &settings);
     }
     ~PreferencesOnWin32() override
     {
         prefs.reset();
         palette.reset();
-        DestroyWindow(main_);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
@@ -69,32 +67,11 @@ protected:
         w.root().remove_timer(1);
         return result;
     }
-    // A left click posted at a client point in units.
-    static void post_click(ui::window& w, int x, int y)
-    {
-        const int px = MulDiv(x, w.native().dpi_x(), 96), py = MulDiv(y, w.native().dpi_y(), 96);
-        point_at(w, px, py);
-        PostMessageW(hwnd(w), WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
-        PostMessageW(hwnd(w), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py));
-        PostMessageW(hwnd(w), WM_LBUTTONUP, 0, MAKELPARAM(px, py));
-    }
-    static RECT client_on_screen(ui::window& w)
-    {
-        RECT r{};
-        GetClientRect(hwnd(w), &r);
-        POINT tl{0, 0};
-        ClientToScreen(hwnd(w), &tl);
-        return {tl.x, tl.y, tl.x + r.right, tl.y + r.bottom};
-    }
-    static RECT inside(const RECT& c, int x, int y, int w, int h)
-    {
-        return {c.left + x, c.top + y, c.left + x + w, c.top + y + h};
-    }
 
     qx_test::scratch_folder dir;
     quorix::EffectsSettings settings;
-    HWND main_ = nullptr;
-    ui::window parent;
+    // The host's main window, which the palette's parent stands for.
+    system_parent main_{1200, 800};
     std::unique_ptr<quorix::EffectsPopupWindow> palette;
     quorix::EffectsSettings copy;
     std::vector<quorix::EffectListEntry> slots, favourites, blacklist;
