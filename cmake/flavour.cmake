@@ -10,16 +10,57 @@
 option(QX_BENCH "Build the benchmarks" OFF)
 
 # Adds a GoogleTest executable and registers its tests with CTest.
-#   qx_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS ...])
+#   qx_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [LABELS ...] [RESOURCE_LOCK lock])
+# RESOURCE_LOCK names a resource every test of the program shares (a folder, the session).
 function(qx_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  qx_discover_tests(${T_NAME} LABELS "${T_LABELS}" TIMEOUT 300 RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+endfunction()
+
+# Registers the tests of a GoogleTest executable with CTest, with the rules that follow from
+# a suite's name (so a renamed test cannot silently lose them):
+#   Suite...OnDesktop   runs alone: it moves the pointer, takes the focus or the foreground,
+#                       raises message boxes, uses the session's clipboard or reads the screen.
+#   Suite...InRegistry  takes the lock machine_registry: it writes or reads machine-wide keys
+#                       that every test process shares.
+# The Dpi144 suites need a prefix set to 144 DPI: they are left out here and run through
+# run_dpi144.sh's own test entries.
+#   qx_discover_tests(target [LABELS ...] [TIMEOUT seconds] [RESOURCE_LOCK lock])
+function(qx_discover_tests target)
+  cmake_parse_arguments(D "" "TIMEOUT;RESOURCE_LOCK" "LABELS" ${ARGN})
+  if(NOT D_LABELS)
+    set(D_LABELS unit)
+  endif()
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 300)
+  endif()
+  set(registry_lock machine_registry)
+  if(D_RESOURCE_LOCK)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-Dpi144*"
+                         PROPERTIES LABELS "${D_LABELS}" TIMEOUT ${D_TIMEOUT} RESOURCE_LOCK ${D_RESOURCE_LOCK})
+    list(APPEND registry_lock ${D_RESOURCE_LOCK})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-Dpi144*"
+                         PROPERTIES LABELS "${D_LABELS}" TIMEOUT ${D_TIMEOUT})
+  endif()
+  # Discovery happens at test time: the rules go into a file that CTest reads after the
+  # discovery's own include, which has set ${target}_TESTS to the discovered names.
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_rules.cmake)
+  file(WRITE ${file}
+"foreach(qx_test IN LISTS ${target}_TESTS)
+  if(qx_test MATCHES [[^[A-Za-z0-9]+OnDesktop\\.]])
+    set_tests_properties(\"\${qx_test}\" PROPERTIES RUN_SERIAL TRUE)
+  elseif(qx_test MATCHES [[^[A-Za-z0-9]+InRegistry\\.]])
+    set_tests_properties(\"\${qx_test}\" PROPERTIES RESOURCE_LOCK \"${registry_lock}\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 if(QX_WINDOWS)
@@ -54,22 +95,3 @@ else()
     set(QX_FUZZ OFF)
   endif()
 endif()
-
-# Sets CTest properties on some of the tests discovered in this directory. Discovery happens
-# at test time, so the properties go into an include file that CTest reads after the
-# discovery's own (call this after qx_add_test).
-#   qx_set_test_properties(TESTS Suite.Name ... PROPERTIES RUN_SERIAL TRUE)
-function(qx_set_test_properties)
-  cmake_parse_arguments(P "" "" "TESTS;PROPERTIES" ${ARGN})
-  # One file per call, named by what it sets: a directory may call this several times.
-  string(MD5 key "${P_TESTS}|${P_PROPERTIES}")
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/qx_test_properties_${key}.cmake)
-  # if(TEST) is always false when CTest reads this file; set_tests_properties on a name
-  # it does not know is ignored there, which is what a renamed test needs.
-  set(text "")
-  foreach(t IN LISTS P_TESTS)
-    string(APPEND text "set_tests_properties(\"${t}\" PROPERTIES ${P_PROPERTIES})\n")
-  endforeach()
-  file(WRITE ${file} "${text}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
-endfunction()

@@ -155,7 +155,9 @@ protected:
     }
 };
 
-TEST_F(FindInstallations, RegistryCases)
+using FindInstallationsInRegistry = FindInstallations;
+
+TEST_F(FindInstallationsInRegistry, RegistryCases)
 {
     const std::wstring long255 = L"C:\\" + std::wstring(252, L'p');
     const std::wstring long256 = L"C:\\" + std::wstring(253, L'p');
@@ -224,7 +226,7 @@ class InstallJob : public Scratch {};
 
 // A found version, installed with the folders the wizard gives it: the plug-in below the
 // found plug-in folder, the scripts beside it, then the machine-wide data folder.
-TEST_F(FindInstallations, InstallsAFoundVersionAsTheWizardAsks)
+TEST_F(FindInstallationsInRegistry, InstallsAFoundVersionAsTheWizardAsks)
 {
     const fs::path support = path(L"Adobe After Effects 2019\\Support Files");
     fs::create_directories(support / L"Plug-ins");

@@ -233,7 +233,9 @@ protected:
     PROCESS_INFORMATION process_{};
 };
 
-TEST_F(WizardProgram, InstallsTwoFoundVersionsPageByPage)
+using WizardProgramOnDesktop = WizardProgram;
+
+TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
 {
     const fs::path cc2018 = seed(L"15.0", L"AE CC 2018");
     const fs::path other = seed(L"16.0", L"AE 2019");
@@ -266,7 +268,7 @@ TEST_F(WizardProgram, InstallsTwoFoundVersionsPageByPage)
     EXPECT_EQ(exit_code(10000), 0);
 }
 
-TEST_F(WizardProgram, LockedTargetAsksToRetryAndTheRetryInstalls)
+TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
 {
     const fs::path plugins = seed(L"14.0", L"AE CC 2017");
     ASSERT_FALSE(plugins.empty()) << "the machine's registry cannot be written here";
@@ -334,7 +336,7 @@ namespace {
 // Without the marker the program hands itself to the shell's "runas" verb and ends at once;
 // the instance the shell starts carries "/UAC" and shows the wizard. (Wine has no elevation:
 // its shell starts the program with the user's rights and no prompt.)
-TEST(WizardProgramStart, WithoutTheMarkerItRelaunchesItselfAndEnds)
+TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds)
 {
     std::wstring command = L"\"" + (own_folder() / L"built\\kdinstaller.exe").wstring() + L"\"";
     STARTUPINFOW info{};

@@ -143,7 +143,9 @@ TEST_F(Wizard, PagesButtonsAndTheSummary)
     EXPECT_NE(wizard->summary_label.text().find("CC2018:"), std::string::npos);
 }
 
-TEST_F(Wizard, OnlyTheCustomBoxWhenNothingIsFound)
+using WizardOnDesktop = Wizard;
+
+TEST_F(WizardOnDesktop, OnlyTheCustomBoxWhenNothingIsFound)
 {
     // A fresh wizard over a machine without the host (the registry tests take turns with this
     // one, and the other tests leave no version keys behind).

@@ -39,7 +39,9 @@ protected:
     }
 };
 
-TEST_F(Win32Known, RegistryPathFallsBackToTheVariableThenDocuments) {
+using Win32KnownInRegistry = Win32Known;
+
+TEST_F(Win32KnownInRegistry, RegistryPathFallsBackToTheVariableThenDocuments) {
     ASSERT_TRUE(SetEnvironmentVariableW(L"QX_FOUND_ROOT", L"D:/captures"));
     EXPECT_EQ(kdsdk::get_registry_path("", "QX_FOUND_ROOT"), file_path("D:\\captures"));
     // A value too long for the buffer was never read into it: it must not be taken.
@@ -49,7 +51,7 @@ TEST_F(Win32Known, RegistryPathFallsBackToTheVariableThenDocuments) {
     EXPECT_EQ(kdsdk::get_registry_path("", "QX_FOUND_ROOT"), file_path("C:/docs"));
 }
 
-TEST_F(Win32Known, RegistryPathReadsTheMakersKeyFirst) {
+TEST_F(Win32KnownInRegistry, RegistryPathReadsTheMakersKeyFirst) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Keldane", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {

@@ -179,7 +179,9 @@ TEST_F(ApplyEntry, APresetRunsOneScriptNamingItsFile)
     EXPECT_EQ(host_->scripts().size(), 1u);
 }
 
-TEST_F(ApplyEntry, CamerasLightsAndNoLayerGetNothingAndThePendingEntryIsCleared)
+using ApplyEntryOnDesktop = ApplyEntry;
+
+TEST_F(ApplyEntryOnDesktop, CamerasLightsAndNoLayerGetNothingAndThePendingEntryIsCleared)
 {
     start();
     for (const char* layer : {"Camera 1", "Light 1", ""}) {

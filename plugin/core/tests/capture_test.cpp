@@ -343,7 +343,9 @@ TEST_F(FrameCapture, PixelAspectAndFullResolution)
     }
 }
 
-TEST_F(FrameCapture, ClipboardGetsABottomUpDib)
+using FrameCaptureOnDesktop = FrameCapture;
+
+TEST_F(FrameCaptureOnDesktop, ClipboardGetsABottomUpDib)
 {
     aesim::host h(shot(16, 5, 3));
     auto popup = make_popup(h);

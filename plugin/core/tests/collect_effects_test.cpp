@@ -249,7 +249,9 @@ TEST_F(HostCatalogue, SetUpReadsTheUsersSettingsAndHoldsTheCatalogue)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST_F(HostCatalogue, SetUpFallsBackToTheMachineWideSettings)
+using HostCatalogueInRegistry = HostCatalogue;
+
+TEST_F(HostCatalogueInRegistry, SetUpFallsBackToTheMachineWideSettings)
 {
     const std::string gone = kd(dir_.at("nowhere/captures")).to_string();
     quorix::EffectsSettings s;
@@ -277,7 +279,9 @@ TEST_F(HostCatalogue, SetUpFallsBackToTheMachineWideSettings)
     EXPECT_EQ(written.capture_folder, quorix::EffectsSettings{}.capture_folder);
 }
 
-TEST_F(HostCatalogue, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPaths)
+using HostCatalogueOnDesktop = HostCatalogue;
+
+TEST_F(HostCatalogueOnDesktop, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPaths)
 {
     install("Ae");
     host_presets({"Fade In.ffx", "Grid.ffx"});
@@ -295,7 +299,7 @@ TEST_F(HostCatalogue, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPat
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST_F(HostCatalogue, SetUpPollsTheShortcutChosenInTheSettings)
+TEST_F(HostCatalogueOnDesktop, SetUpPollsTheShortcutChosenInTheSettings)
 {
     quorix::EffectsSettings s;
     s.shortcut = 1;  // Shift+Space
@@ -311,7 +315,7 @@ TEST_F(HostCatalogue, SetUpPollsTheShortcutChosenInTheSettings)
     EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
 }
 
-TEST_F(HostCatalogue, CustomShortcutFiresOnItsExactModifiersOnly)
+TEST_F(HostCatalogueOnDesktop, CustomShortcutFiresOnItsExactModifiersOnly)
 {
     quorix::EffectsSettings s;
     s.shortcut = 4;  // the custom shortcut: Ctrl+K
@@ -332,7 +336,7 @@ TEST_F(HostCatalogue, CustomShortcutFiresOnItsExactModifiersOnly)
     EXPECT_EQ(press({VK_RCONTROL, 'K'}), 1);
 }
 
-TEST_F(HostCatalogue, AChangedShortcutTakesEffectOnTheNextIdleCall)
+TEST_F(HostCatalogueOnDesktop, AChangedShortcutTakesEffectOnTheNextIdleCall)
 {
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(FatalError, StandardExceptionShowsItsMessageOverTheMainWindow)
+TEST(FatalErrorOnDesktop, StandardExceptionShowsItsMessageOverTheMainWindow)
 {
     aesim::host h(aesim::host_config{});
     try {
@@ -25,7 +25,7 @@ TEST(FatalError, StandardExceptionShowsItsMessageOverTheMainWindow)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST(FatalError, OtherExceptionShowsTheGeneralText)
+TEST(FatalErrorOnDesktop, OtherExceptionShowsTheGeneralText)
 {
     aesim::host h(aesim::host_config{});
     try {
@@ -39,7 +39,7 @@ TEST(FatalError, OtherExceptionShowsTheGeneralText)
     EXPECT_EQ(h.boxes()[0].owner, h.window(aesim::window_role::main));
 }
 
-TEST(FatalError, WithoutAHostTheBoxHasNoOwner)
+TEST(FatalErrorOnDesktop, WithoutAHostTheBoxHasNoOwner)
 {
     aesim::host h(aesim::host_config{});
     const std::runtime_error error("plain failure");
@@ -50,7 +50,7 @@ TEST(FatalError, WithoutAHostTheBoxHasNoOwner)
     EXPECT_EQ(h.count("acquire", "AEGP Utility Suite 11"), 0u);
 }
 
-TEST(FatalError, AHostThatCannotNameItsWindowStillGetsTheBox)
+TEST(FatalErrorOnDesktop, AHostThatCannotNameItsWindowStillGetsTheBox)
 {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = std::nullopt;

@@ -59,7 +59,7 @@ void expect_same(const EffectsSettings& a, const EffectsSettings& b)
 
 }  // namespace
 
-TEST(EffectsSettings, DefaultsAreTheDocumentedOnes)
+TEST(EffectsSettingsInRegistry, DefaultsAreTheDocumentedOnes)
 {
     const std::int64_t before = kdsdk::timer::get_current_microseconds() / 10'000'000;
     const EffectsSettings s;

@@ -387,7 +387,9 @@ TEST_F(SettingsPackage, PackagesThatCannotBeUnpackedStopWithTheCopiesAsTheyWere)
     EXPECT_TRUE(tree(dir.at("local/Keldane")).empty());
 }
 
-TEST_F(SettingsPackage, OnlyTheThreeKnownFilesAreTakenFromAPackage)
+using SettingsPackageInRegistry = SettingsPackage;
+
+TEST_F(SettingsPackageInRegistry, OnlyTheThreeKnownFilesAreTakenFromAPackage)
 {
     const copies_state before = target;
     const staged_files good = files_for(source.settings);

@@ -64,7 +64,9 @@ protected:
     }
 };
 
-TEST_F(ApplyRoad, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
+using ApplyRoadOnDesktop = ApplyRoad;
+
+TEST_F(ApplyRoadOnDesktop, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
 {
     start(road_project(), "Gau = gaussian blur\nFad = fade out\n");
     shortcut();
@@ -94,7 +96,7 @@ TEST_F(ApplyRoad, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none");
 }
 
-TEST_F(ApplyRoad, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu)
+TEST_F(ApplyRoadOnDesktop, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu)
 {
     start(road_project(), "");
     shortcut();
@@ -119,7 +121,7 @@ TEST_F(ApplyRoad, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu)
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur, Tint; Clip.mov: none; Camera 1: none") << dump(h());
 }
 
-TEST_F(ApplyRoad, ACameraGetsNothingAndTheChoiceIsDropped)
+TEST_F(ApplyRoadOnDesktop, ACameraGetsNothingAndTheChoiceIsDropped)
 {
     auto config = road_project();
     config.selected_layer = 2;

@@ -132,7 +132,9 @@ bool looks_like(const aesim::png_pixels& shot, int x, int y, rgb want)
     return close(p[0], want.r) && close(p[1], want.g) && close(p[2], want.b);
 }
 
-TEST_F(GalleryRoad, AScreenshotFromThePaletteThenF5ShowsItsTileOnTopAndAPanelScreenshotAddsAnother)
+using GalleryRoadOnDesktop = GalleryRoad;
+
+TEST_F(GalleryRoadOnDesktop, AScreenshotFromThePaletteThenF5ShowsItsTileOnTopAndAPanelScreenshotAddsAnother)
 {
     start(project());
     h().move_mouse({700, 500});

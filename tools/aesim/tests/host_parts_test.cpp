@@ -353,7 +353,7 @@ TEST(HostWindows, ToolWindowIsOwnedAndOtherIsNot)
     EXPECT_TRUE(IsWindowVisible(main));
 }
 
-TEST(HostWindows, ForegroundFollowsTheHost)
+TEST(HostWindowsOnDesktop, ForegroundFollowsTheHost)
 {
     aesim::host h(aesim::host_config{});
     for (auto role : {aesim::window_role::other, aesim::window_role::tool, aesim::window_role::main}) {
@@ -362,7 +362,7 @@ TEST(HostWindows, ForegroundFollowsTheHost)
     }
 }
 
-TEST(HostBoxes, CapturesAMessageBoxAndAnswersOk)
+TEST(HostBoxesOnDesktop, CapturesAMessageBoxAndAnswersOk)
 {
     aesim::host h(aesim::host_config{});
     const int answer = MessageBoxW(h.window(aesim::window_role::main), L"Body text \u00e9", L"Title",
@@ -439,7 +439,7 @@ INT_PTR CALLBACK close_on_timer(HWND dialog, UINT message, WPARAM wparam, LPARAM
     return FALSE;
 }
 
-TEST(HostBoxes, LeavesOtherDialogsOpen)
+TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen)
 {
     aesim::host h(aesim::host_config{});
     // A dialog with a static text (id 0xFFFF), an edit box and an OK button, built in memory.
@@ -498,7 +498,7 @@ VOID CALLBACK cancel_file_dialog(HWND, UINT, UINT_PTR, DWORD)
         PostMessageW(g_file_dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-TEST(HostBoxes, LeavesTheFileDialogOpen)
+TEST(HostBoxesOnDesktop, LeavesTheFileDialogOpen)
 {
     aesim::host h(aesim::host_config{});
     g_file_dialog = nullptr;

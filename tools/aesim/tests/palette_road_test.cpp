@@ -35,7 +35,9 @@ aesim::host_config demo_project()
 
 class PaletteRoad : public road::host_fixture {};
 
-TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
+using PaletteRoadOnDesktop = PaletteRoad;
+
+TEST_F(PaletteRoadOnDesktop, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
 {
     start(demo_project());
     // The first run leaves the user's settings file.
@@ -77,7 +79,7 @@ TEST_F(PaletteRoad, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
     EXPECT_EQ(last_palette_state(h()), "palette hidden");
 }
 
-TEST_F(PaletteRoad, TypingListsTheRowsAndTheKeysMoveTheHighlight)
+TEST_F(PaletteRoadOnDesktop, TypingListsTheRowsAndTheKeysMoveTheHighlight)
 {
     auto config = demo_project();
     // An installed effect without a category is listed among the presets.
@@ -110,7 +112,7 @@ TEST_F(PaletteRoad, TypingListsTheRowsAndTheKeysMoveTheHighlight)
         << last_palette_state(h());
 }
 
-TEST_F(PaletteRoad, CompactFormNearTheScreenEdgeAndTheShortcutHides)
+TEST_F(PaletteRoadOnDesktop, CompactFormNearTheScreenEdgeAndTheShortcutHides)
 {
     auto config = demo_project();
     config.selected_layer = 2;  // a camera takes no effects: no layer counts as selected
@@ -131,7 +133,7 @@ TEST_F(PaletteRoad, CompactFormNearTheScreenEdgeAndTheShortcutHides)
     EXPECT_FALSE(IsWindowVisible(p));
 }
 
-TEST_F(PaletteRoad, QuitDestroysThePaletteBeforeTheLibraryUnloads)
+TEST_F(PaletteRoadOnDesktop, QuitDestroysThePaletteBeforeTheLibraryUnloads)
 {
     start(demo_project());
     shortcut();

@@ -169,7 +169,9 @@ struct shortcut_case {
     std::size_t hidden = 0;       // shown palettes the shortcut hid
 };
 
-TEST_F(PluginSession, ShortcutPollingCases)
+using PluginSessionOnDesktop = PluginSession;
+
+TEST_F(PluginSessionOnDesktop, ShortcutPollingCases)
 {
     const int ctrl = VK_LCONTROL, shift = VK_LSHIFT, space = VK_SPACE;
     const shortcut_case cases[] = {
@@ -212,7 +214,7 @@ TEST_F(PluginSession, ShortcutPollingCases)
 
 // -- failures -----------------------------------------------------------------------------------
 
-TEST_F(PluginSession, SetUpFailureIsShownOnceOverTheMainWindowAndRetried)
+TEST_F(PluginSessionOnDesktop, SetUpFailureIsShownOnceOverTheMainWindowAndRetried)
 {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = 1;  // refused once, during the set-up
@@ -228,7 +230,7 @@ TEST_F(PluginSession, SetUpFailureIsShownOnceOverTheMainWindowAndRetried)
     EXPECT_EQ(h().boxes().size(), 1u);
 }
 
-TEST_F(PluginSession, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
+TEST_F(PluginSessionOnDesktop, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
 {
     start();
     h().set_failing("AEGP_GetMainHWND", std::nullopt);
@@ -250,7 +252,7 @@ TEST_F(PluginSession, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
     EXPECT_EQ(h().boxes().size(), 2u);
 }
 
-TEST_F(PluginSession, EntryPointFailureIsShownAndLeavesThePluginInert)
+TEST_F(PluginSessionOnDesktop, EntryPointFailureIsShownAndLeavesThePluginInert)
 {
     aesim::host_config config;
     config.failing_calls["AEGP_RegisterIdleHook"] = std::nullopt;
@@ -274,7 +276,7 @@ TEST_F(PluginSession, UnansweredSuppressQueryCountsAsAnInterface)
     EXPECT_EQ(h().death_hook_count(), 1);
 }
 
-TEST_F(PluginSession, MissingRegisterSuiteIsReportedNotCrashed)
+TEST_F(PluginSessionOnDesktop, MissingRegisterSuiteIsReportedNotCrashed)
 {
     aesim::host_config config;
     config.failing_calls["AEGP Register Suite 6"] = std::nullopt;
@@ -286,7 +288,7 @@ TEST_F(PluginSession, MissingRegisterSuiteIsReportedNotCrashed)
 
 // A hardware fault in the plug-in's own code, provoked by a host whose effect suite table
 // cannot be read: the fault becomes a dump and the idle hook's error box, and the host goes on.
-TEST_F(PluginSession, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried)
+TEST_F(PluginSessionOnDesktop, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried)
 {
     aesim::host_config config;
     config.unreadable_suites = {"AEGP Effect Suite 3"};
@@ -346,7 +348,7 @@ TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
 
 // A host that loads the plug-in a second time starts a fresh record, and its configured
 // failures count from the start again.
-TEST_F(PluginSession, SecondLoadOnOneHostStartsWithFreshCounts)
+TEST_F(PluginSessionOnDesktop, SecondLoadOnOneHostStartsWithFreshCounts)
 {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = 1;

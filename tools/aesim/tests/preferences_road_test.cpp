@@ -135,7 +135,9 @@ protected:
     HWND find(const wchar_t* title) { return host_->find_window(title); }
 };
 
-TEST_F(PreferencesRoad, SchemeAndCustomShortcutChosenInThePreferencesTakeEffectOnOk)
+using PreferencesRoadOnDesktop = PreferencesRoad;
+
+TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTakeEffectOnOk)
 {
     ASSERT_TRUE(press_shortcut({VK_LCONTROL, VK_SPACE})) << dump(*host_);
     HWND palette = find(L"Effects Popup");

@@ -84,7 +84,9 @@ protected:
 // The rows of a search start under the "Effects" header, 30 units each.
 constexpr int first_row = 45 + 20 + 15, second_row = 45 + 20 + 30 + 15;
 
-TEST_F(RowMenuRoad, EditsAreWrittenToTheListFilesAndReadBackByTheNextSession)
+using RowMenuRoadOnDesktop = RowMenuRoad;
+
+TEST_F(RowMenuRoadOnDesktop, EditsAreWrittenToTheListFilesAndReadBackByTheNextSession)
 {
     start();
     open_palette();

@@ -50,7 +50,9 @@ protected:
     std::string layers() { return host_->layer_effects().at(0); }
 };
 
-TEST_F(ShortcutsBarRoad, AButtonAppliesItsSlotAndTheOverrideWinsOverTheEffect)
+using ShortcutsBarRoadOnDesktop = ShortcutsBarRoad;
+
+TEST_F(ShortcutsBarRoadOnDesktop, AButtonAppliesItsSlotAndTheOverrideWinsOverTheEffect)
 {
     open_palette();
     click_button(0);

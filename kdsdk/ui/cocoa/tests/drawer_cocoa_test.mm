@@ -40,7 +40,9 @@ protected:
     std::function<void(ui::drawer&)> paint;
 };
 
-TEST_F(drawer_cocoa, FilledRectangleAndBorderLandWhereTheyAreGiven) {
+using CocoaDrawer = drawer_cocoa;
+
+TEST_F(CocoaDrawer, FilledRectangleAndBorderLandWhereTheyAreGiven) {
     paint = [](ui::drawer& d) {
         d.set_brush_color({1, 0, 0, 1});
         d.draw_rect({10, 20, 30, 40});
@@ -55,7 +57,7 @@ TEST_F(drawer_cocoa, FilledRectangleAndBorderLandWhereTheyAreGiven) {
     EXPECT_EQ(p->count_near({101, 21, 38, 28}, white), 38 * 28);
 }
 
-TEST_F(drawer_cocoa, NestedWidgetsDrawAtTheirPositionClippedToTheirArea) {
+TEST_F(CocoaDrawer, NestedWidgetsDrawAtTheirPositionClippedToTheirArea) {
     widget panel, inner;
     panel.create(w->root(), {50, 40, 100, 80});
     inner.create(panel, {10, 10, 50, 50});
@@ -69,7 +71,7 @@ TEST_F(drawer_cocoa, NestedWidgetsDrawAtTheirPositionClippedToTheirArea) {
     EXPECT_EQ(p->ink_box({0, 0, 240, 160}, white), (ivec4{60, 50, 50, 50}));
 }
 
-TEST_F(drawer_cocoa, LinesSolidAndDotted) {
+TEST_F(CocoaDrawer, LinesSolidAndDotted) {
     paint = [](ui::drawer& d) {
         d.set_pen_color({0, 0, 0, 1}, 2);
         d.set_pen_style(pen_style_solid, draw_aliased);
@@ -93,7 +95,7 @@ TEST_F(drawer_cocoa, LinesSolidAndDotted) {
     EXPECT_EQ(dashed_ink, solid_ink);
 }
 
-TEST_F(drawer_cocoa, TextSitsWhereItsAlignmentPutsItAndGrowsWithItsSize) {
+TEST_F(CocoaDrawer, TextSitsWhereItsAlignmentPutsItAndGrowsWithItsSize) {
     ivec4 small_box, large_box;
     paint = [](ui::drawer& d) {
         d.set_text_color({0, 0, 0, 1});
@@ -124,7 +126,7 @@ TEST_F(drawer_cocoa, TextSitsWhereItsAlignmentPutsItAndGrowsWithItsSize) {
     EXPECT_LE(middle, 60 + 30 + 2);
 }
 
-TEST_F(drawer_cocoa, MeasuringAddsOneUnitToTheWidthOnly) {
+TEST_F(CocoaDrawer, MeasuringAddsOneUnitToTheWidthOnly) {
     cocoa_drawer& d = static_cast<cocoa_drawer&>(w->drawer()->native());
     d.set_text_font("DejaVu Sans", 12, font_weight_normal, font_style_normal, false, draw_aliased);
     kdsdk::cocoa::autorelease_scope pool;
@@ -155,7 +157,7 @@ std::vector<std::uint8_t> solid_png(int width, int height, std::uint8_t r, std::
     return encode_png(width, height, true, pixels.data());
 }
 
-TEST_F(drawer_cocoa, ImagesDrawAtTheirPlaceAndScale) {
+TEST_F(CocoaDrawer, ImagesDrawAtTheirPlaceAndScale) {
     const std::vector<std::uint8_t> png = solid_png(64, 64, 0, 0, 255);
     bitmap natural, half, fitted;
     ASSERT_TRUE(natural.load_image(png.data(), png.size(), 1.0f));
@@ -174,7 +176,7 @@ TEST_F(drawer_cocoa, ImagesDrawAtTheirPlaceAndScale) {
     EXPECT_EQ(p->ink_box({145, 75, 95, 85}, white), (ivec4{170, 80, 40, 40}));
 }
 
-TEST_F(drawer_cocoa, SourceRectsCountFromThePicturesTopEdge) {
+TEST_F(CocoaDrawer, SourceRectsCountFromThePicturesTopEdge) {
     // A sprite of two frames stacked top to bottom: red above blue.
     std::vector<std::uint8_t> pixels(20 * 40 * 4);
     for (int y = 0; y < 40; ++y) {
@@ -199,7 +201,7 @@ TEST_F(drawer_cocoa, SourceRectsCountFromThePicturesTopEdge) {
     EXPECT_EQ(p->ink_box({0, 0, 240, 60}, white), (ivec4{10, 10, 60, 20}));
 }
 
-TEST_F(drawer_cocoa, BytesThatAreNoImageLeaveTheBitmapAsItWas) {
+TEST_F(CocoaDrawer, BytesThatAreNoImageLeaveTheBitmapAsItWas) {
     const std::vector<std::uint8_t> png = solid_png(8, 4, 0, 0, 0);
     const std::uint8_t junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     bitmap b;

@@ -31,9 +31,9 @@ TEST(CocoaKeyTable, WindowsKeysFindTheirMacKeys) {
     }
 }
 
-using helpers_cocoa = cocoa_test;
+using CocoaHelpers = cocoa_test;
 
-TEST_F(helpers_cocoa, KeyStateIsTheKeyboardsNotTheEventStream) {
+TEST_F(CocoaHelpers, KeyStateIsTheKeyboardsNotTheEventStream) {
     // No window needed: the state is the session's.
     EXPECT_FALSE(host.is_key_down(0xA2));
     input.key(XK_Control_L, true);
@@ -54,7 +54,7 @@ TEST_F(helpers_cocoa, KeyStateIsTheKeyboardsNotTheEventStream) {
     EXPECT_FALSE(host.is_key_down(0x07));  // no such key on a Mac
 }
 
-TEST_F(helpers_cocoa, PointerPositionIsInTopDownScreenPoints) {
+TEST_F(CocoaHelpers, PointerPositionIsInTopDownScreenPoints) {
     input.move_to(0, 0);
     pump(0.05);
     EXPECT_EQ(mouse::get_position(), (_vec2<int>{0, 0}));
@@ -64,7 +64,7 @@ TEST_F(helpers_cocoa, PointerPositionIsInTopDownScreenPoints) {
     EXPECT_EQ(host.cursor_position(), (_vec2<int>{321, 234}));
 }
 
-TEST_F(helpers_cocoa, CursorsWithoutAMacShapeLeaveTheCursorAlone) {
+TEST_F(CocoaHelpers, CursorsWithoutAMacShapeLeaveTheCursorAlone) {
     mouse::set_cursor(cursor_ibeam);
     EXPECT_EQ([NSCursor currentCursor], [NSCursor IBeamCursor]);
     for (cursor c : {cursor_size_nwse, cursor_size_nwse_2, cursor_size_nesw, static_cast<cursor>(42)}) {
@@ -88,7 +88,7 @@ TEST_F(helpers_cocoa, CursorsWithoutAMacShapeLeaveTheCursorAlone) {
     }
 }
 
-TEST_F(helpers_cocoa, CaptureTurnsCursorRectanglesOffUntilReleased) {
+TEST_F(CocoaHelpers, CaptureTurnsCursorRectanglesOffUntilReleased) {
     auto w = make_window();
     widget a, b;
     a.create(w->root(), {0, 0, 10, 10});
@@ -102,7 +102,7 @@ TEST_F(helpers_cocoa, CaptureTurnsCursorRectanglesOffUntilReleased) {
     EXPECT_EQ(mouse::get_captured_widget(), nullptr);
 }
 
-TEST_F(helpers_cocoa, ScreenResolutionIsAppKitsAndPointsNeedNoConversion) {
+TEST_F(CocoaHelpers, ScreenResolutionIsAppKitsAndPointsNeedNoConversion) {
     const _vec2<int> dpi = get_dpi();
     EXPECT_GT(dpi.x, 0);
     EXPECT_GT(dpi.y, 0);
@@ -112,7 +112,7 @@ TEST_F(helpers_cocoa, ScreenResolutionIsAppKitsAndPointsNeedNoConversion) {
     EXPECT_EQ(w->native().dpi_x(), 96);
 }
 
-TEST_F(helpers_cocoa, MenusAreDismissedAndTheClipboardIsUnavailable) {
+TEST_F(CocoaHelpers, MenusAreDismissedAndTheClipboardIsUnavailable) {
     auto w = make_window();
     auto menu = popup_menu::create();
     menu->add_item(0, -1, "One");

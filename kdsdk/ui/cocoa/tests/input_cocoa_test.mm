@@ -28,7 +28,9 @@ protected:
     recorder r;
 };
 
-TEST_F(input_cocoa, PressesReachTheWidgetUnderThePointerAtItsCoordinates) {
+using CocoaInput = input_cocoa;
+
+TEST_F(CocoaInput, PressesReachTheWidgetUnderThePointerAtItsCoordinates) {
     r.watch(&target, "t", {event_type::mouse_enter, event_type::mouse_down, event_type::mouse_up}, true);
     point_at(*w, {10, 10});
     point_at(*w, {60, 50});
@@ -46,7 +48,7 @@ TEST_F(input_cocoa, PressesReachTheWidgetUnderThePointerAtItsCoordinates) {
     EXPECT_TRUE(target.has_focus());
 }
 
-TEST_F(input_cocoa, LeavingTheWindowEndsTracking) {
+TEST_F(CocoaInput, LeavingTheWindowEndsTracking) {
     r.watch(&target, "t", {event_type::mouse_leave});
     point_at(*w, {60, 50});
     EXPECT_TRUE(w->mouse_tracked());
@@ -56,7 +58,7 @@ TEST_F(input_cocoa, LeavingTheWindowEndsTracking) {
     EXPECT_EQ(r.count("t:6"), 1u);
 }
 
-TEST_F(input_cocoa, WheelStepIsSixtyLikeAWindowsNotch) {
+TEST_F(CocoaInput, WheelStepIsSixtyLikeAWindowsNotch) {
     std::vector<double> distances;
     event_manager::instance()->add_event(&target, &target, event_type::mouse_wheel,
                                          [&](const event_info& e) { distances.push_back(unpack_double(e.parameter)); });
@@ -69,7 +71,7 @@ TEST_F(input_cocoa, WheelStepIsSixtyLikeAWindowsNotch) {
     EXPECT_EQ(std::fmod(distances[0], 20.0), 0.0) << distances[0];
 }
 
-TEST_F(input_cocoa, DoubleClickIsAPressForAWidgetWithoutDoubleClickHandler) {
+TEST_F(CocoaInput, DoubleClickIsAPressForAWidgetWithoutDoubleClickHandler) {
     r.watch(&target, "t", {event_type::mouse_down}, true);
     point_at(*w, {60, 50});
     click(1);
@@ -84,7 +86,7 @@ TEST_F(input_cocoa, DoubleClickIsAPressForAWidgetWithoutDoubleClickHandler) {
     EXPECT_EQ(r.take(), (std::vector<std::string>{"t:2=0", "t:3=0"}));
 }
 
-TEST_F(input_cocoa, CapturedWidgetGetsTheDragOutsideItself) {
+TEST_F(CocoaInput, CapturedWidgetGetsTheDragOutsideItself) {
     r.watch(&target, "t", {event_type::mouse_move, event_type::mouse_up});
     event_manager::instance()->add_event(&target, &target, event_type::mouse_down,
                                          [&](const event_info&) { mouse::capture_widget(target); });
@@ -100,7 +102,7 @@ TEST_F(input_cocoa, CapturedWidgetGetsTheDragOutsideItself) {
     EXPECT_EQ(mouse::get_position(&target), (_vec2<int>{200, 140}));
 }
 
-TEST_F(input_cocoa, KeysReachTheFocusedWidgetAsVirtualKeysAndCharacters) {
+TEST_F(CocoaInput, KeysReachTheFocusedWidgetAsVirtualKeysAndCharacters) {
     target.focus();
     r.watch(&target, "t", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input}, true);
     input.tap(XK_a);
@@ -121,7 +123,7 @@ TEST_F(input_cocoa, KeysReachTheFocusedWidgetAsVirtualKeysAndCharacters) {
     EXPECT_EQ(r.count("t:11=13"), 1u);
 }
 
-TEST_F(input_cocoa, ShiftArrivesAsAModifierKey) {
+TEST_F(CocoaInput, ShiftArrivesAsAModifierKey) {
     target.focus();
     r.watch(&target, "t", {event_type::key_down, event_type::key_down_raw, event_type::key_up}, true);
     input.key(XK_Shift_L, true);
@@ -133,7 +135,7 @@ TEST_F(input_cocoa, ShiftArrivesAsAModifierKey) {
     EXPECT_EQ(r.take(), (std::vector<std::string>{"t:8=56", "t:9=" + std::to_string(both), "t:10=56"}));
 }
 
-TEST_F(input_cocoa, MarkedTextIsTheCompositionAndInsertTextEndsIt) {
+TEST_F(CocoaInput, MarkedTextIsTheCompositionAndInsertTextEndsIt) {
     target.focus();
     recorder events;
     events.watch(&target, "t", {event_type::ime_composition, event_type::char_input}, true);
@@ -155,7 +157,7 @@ TEST_F(input_cocoa, MarkedTextIsTheCompositionAndInsertTextEndsIt) {
     EXPECT_EQ(events.take(), (std::vector<std::string>{"t:11=120", "t:11=55357", "t:11=56832"}));
 }
 
-TEST_F(input_cocoa, CandidateListSitsBelowTheCaret) {
+TEST_F(CocoaInput, CandidateListSitsBelowTheCaret) {
     cocoa_ime& ime = static_cast<cocoa_ime&>(w->input_method()->native());
     ime.set_caret_rect({20, 30, 2, 16});
     EXPECT_EQ(ime.get_candidate_pos(), (_vec2<int>{170, 166}));
@@ -164,7 +166,7 @@ TEST_F(input_cocoa, CandidateListSitsBelowTheCaret) {
     EXPECT_EQ(r.origin.y, first_screen_height() - 166);
 }
 
-TEST_F(input_cocoa, EditingCommandsBecomeTheirCharacters) {
+TEST_F(CocoaInput, EditingCommandsBecomeTheirCharacters) {
     target.focus();
     w->set_tab_navigation(false);
     r.watch(&target, "t", {event_type::char_input}, true);

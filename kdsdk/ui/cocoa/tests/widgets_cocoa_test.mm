@@ -11,9 +11,9 @@
 namespace kdsdk::ui::cocoa::testing {
 namespace {
 
-using widgets_cocoa = cocoa_test;
+using WidgetsOnCocoa = cocoa_test;
 
-TEST_F(widgets_cocoa, WizardPageWidgetsDrawAndTakeClicks) {
+TEST_F(WidgetsOnCocoa, WizardPageWidgetsDrawAndTakeClicks) {
     auto w = make_window({120, 120, 400, 220});
     generic_panel page;
     page.create(w->root(), {0, 0, 400, 220});

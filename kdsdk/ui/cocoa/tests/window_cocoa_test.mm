@@ -9,7 +9,7 @@
 namespace kdsdk::ui::cocoa::testing {
 namespace {
 
-using window_cocoa = cocoa_test;
+using CocoaWindow = cocoa_test;
 
 TEST(CocoaStyles, FlagsGiveTheStyleMask) {
     struct style_case {
@@ -26,7 +26,7 @@ TEST(CocoaStyles, FlagsGiveTheStyleMask) {
     for (const style_case& c : cases) EXPECT_EQ(style_mask_of(c.flags), c.mask) << "flags " << c.flags;
 }
 
-TEST_F(window_cocoa, OpensAtItsRectangleWithTheClientAtTopDownPoints) {
+TEST_F(CocoaWindow, OpensAtItsRectangleWithTheClientAtTopDownPoints) {
     auto w = make_window({120, 140, 320, 180});
     show(*w);
     EXPECT_TRUE([native(*w).ns_window() isVisible]);
@@ -47,7 +47,7 @@ TEST_F(window_cocoa, OpensAtItsRectangleWithTheClientAtTopDownPoints) {
     EXPECT_FALSE(w->native().is_shown());
 }
 
-TEST_F(window_cocoa, TitledWindowHasATitleBarAndACloseButton) {
+TEST_F(CocoaWindow, TitledWindowHasATitleBarAndACloseButton) {
     auto titled = make_window({100, 100, 200, 100}, 0);
     auto popup = make_window({100, 300, 200, 100}, 0x47);
     EXPECT_TRUE([native(*titled).ns_window() styleMask] & NSTitledWindowMask);
@@ -58,7 +58,7 @@ TEST_F(window_cocoa, TitledWindowHasATitleBarAndACloseButton) {
     EXPECT_TRUE([native(*popup).ns_window() canBecomeKeyWindow]);
 }
 
-TEST_F(window_cocoa, ResizingArrivesOnceAsTheClientSize) {
+TEST_F(CocoaWindow, ResizingArrivesOnceAsTheClientSize) {
     auto w = make_window({100, 100, 300, 200});
     show(*w);
     recorder r;
@@ -70,7 +70,7 @@ TEST_F(window_cocoa, ResizingArrivesOnceAsTheClientSize) {
     EXPECT_EQ(w->root().rect(), (ivec4{0, 0, 260, 170}));
 }
 
-TEST_F(window_cocoa, TimersTickOnTheRunLoopAndOneShotsOnce) {
+TEST_F(CocoaWindow, TimersTickOnTheRunLoopAndOneShotsOnce) {
     auto w = make_window();
     widget a, b;
     a.create(w->root(), {0, 0, 10, 10});
@@ -90,7 +90,7 @@ TEST_F(window_cocoa, TimersTickOnTheRunLoopAndOneShotsOnce) {
     EXPECT_EQ(w->native().timer_count(), 0u);
 }
 
-TEST_F(window_cocoa, ModalRunEndsWithTheResultOfItsHandler) {
+TEST_F(CocoaWindow, ModalRunEndsWithTheResultOfItsHandler) {
     auto w = make_window();
     widget ticker;
     ticker.create(w->root(), {0, 0, 10, 10});
@@ -113,7 +113,7 @@ TEST_F(window_cocoa, ModalRunEndsWithTheResultOfItsHandler) {
 // the outer run's event dispatch, a click on the inner window ends the inner run from inside
 // its own, and a last click ends the outer one. The clicks come from a thread of their own,
 // since the test's thread is inside the runs.
-TEST_F(window_cocoa, RunsStartedAndEndedByClicksNestInsideEachOther) {
+TEST_F(CocoaWindow, RunsStartedAndEndedByClicksNestInsideEachOther) {
     std::vector<std::string> errors;
     set_error_handler([&](const std::exception* e) { errors.push_back(e ? e->what() : "?"); });
     auto outer = make_window({100, 100, 300, 200});
@@ -160,7 +160,7 @@ TEST_F(window_cocoa, RunsStartedAndEndedByClicksNestInsideEachOther) {
     EXPECT_EQ(native(*outer).modal_session(), nullptr);
 }
 
-TEST_F(window_cocoa, ClosingAModalWindowEndsTheRun) {
+TEST_F(CocoaWindow, ClosingAModalWindowEndsTheRun) {
     auto w = make_window({100, 100, 200, 120}, 0);
     widget ticker;
     ticker.create(w->root(), {0, 0, 10, 10});
@@ -173,7 +173,7 @@ TEST_F(window_cocoa, ClosingAModalWindowEndsTheRun) {
     EXPECT_FALSE([native(*w).ns_window() isVisible]);
 }
 
-TEST_F(window_cocoa, FocusMovesBetweenWindowsOnce) {
+TEST_F(CocoaWindow, FocusMovesBetweenWindowsOnce) {
     auto first = make_window({100, 100, 200, 100});
     auto second = make_window({100, 300, 200, 100});
     recorder r;
@@ -185,7 +185,7 @@ TEST_F(window_cocoa, FocusMovesBetweenWindowsOnce) {
     EXPECT_EQ(r.take(), (std::vector<std::string>{"first:34", "second:33"}));
 }
 
-TEST_F(window_cocoa, DestroyingAWindowStopsItsTimersAndCallbacks) {
+TEST_F(CocoaWindow, DestroyingAWindowStopsItsTimersAndCallbacks) {
     auto w = make_window();
     widget a;
     a.create(w->root(), {0, 0, 10, 10});

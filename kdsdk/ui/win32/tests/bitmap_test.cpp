@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "kdsdk/kd_exception.h"
-#include "kdsdk/ui/win32/tests/media_fixture.h"
+#include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -93,7 +93,9 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(bitmap_test, decodes_png_into_premultiplied_pixels) {
+using Win32Bitmap = bitmap_test;
+
+TEST_F(Win32Bitmap, DecodesPngIntoPremultipliedPixels) {
     const auto png = png_of(2, 2, quad);
     win32_bitmap b;
     EXPECT_FALSE(b.is_loaded());
@@ -107,7 +109,7 @@ TEST_F(bitmap_test, decodes_png_into_premultiplied_pixels) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(near_pixel(pixels[i], quad_premultiplied[i], 1)) << i;
 }
 
-TEST_F(bitmap_test, bytes_that_are_no_image_leave_the_loaded_one) {
+TEST_F(Win32Bitmap, BytesThatAreNoImageLeaveTheLoadedOne) {
     const auto png = png_of(2, 2, quad);
     win32_bitmap b;
     ASSERT_TRUE(b.load_image(png.data(), png.size(), 1.0f));
@@ -125,7 +127,7 @@ TEST_F(bitmap_test, bytes_that_are_no_image_leave_the_loaded_one) {
     EXPECT_TRUE(near_pixel(pixels_of(b)[1], quad_premultiplied[1], 1));
 }
 
-TEST_F(bitmap_test, file_loading_answers_false_on_every_failure) {
+TEST_F(Win32Bitmap, FileLoadingAnswersFalseOnEveryFailure) {
     write_file("quad.png", png_of(2, 2, quad));
     write_file("garbage.png", {1, 2, 3, 4, 5, 6, 7, 8});
     write_file("cut.png", [] {
@@ -145,7 +147,7 @@ TEST_F(bitmap_test, file_loading_answers_false_on_every_failure) {
 
 // Encoding writes straight alpha, whatever the memory holds: a decoded (premultiplied) image
 // comes back unchanged instead of darkened, and a frame written straight stays as written.
-TEST_F(bitmap_test, png_round_trip_keeps_half_transparent_colours) {
+TEST_F(Win32Bitmap, PngRoundTripKeepsHalfTransparentColours) {
     struct case_t {
         const char* name;
         int create_format;  // -1: decoded from PNG
@@ -182,7 +184,7 @@ TEST_F(bitmap_test, png_round_trip_keeps_half_transparent_colours) {
     }
 }
 
-TEST_F(bitmap_test, jpeg_drops_alpha_for_every_format_but_png) {
+TEST_F(Win32Bitmap, JpegDropsAlphaForEveryFormatButPng) {
     // Four colour blocks of 16 x 16, so the encoder's blocks (and its halved colour planes)
     // stay flat.
     std::vector<rgba> pixels;
@@ -215,7 +217,7 @@ TEST_F(bitmap_test, jpeg_drops_alpha_for_every_format_but_png) {
     }
 }
 
-TEST_F(bitmap_test, saving_replaces_a_file_and_a_failure_keeps_it) {
+TEST_F(Win32Bitmap, SavingReplacesAFileAndAFailureKeepsIt) {
     write_file("out.png", {'o', 'l', 'd'});
     win32_bitmap empty;
     EXPECT_FALSE(empty.save_to_file(path("out.png"), 1));
@@ -234,7 +236,7 @@ TEST_F(bitmap_test, saving_replaces_a_file_and_a_failure_keeps_it) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(bitmap_test, locks_whole_rows_and_a_second_lock_replaces_the_first) {
+TEST_F(Win32Bitmap, LocksWholeRowsAndASecondLockReplacesTheFirst) {
     win32_bitmap never;
     try {
         never.lock_pixels();
@@ -267,7 +269,7 @@ TEST_F(bitmap_test, locks_whole_rows_and_a_second_lock_replaces_the_first) {
     EXPECT_FALSE(b.modified());
 }
 
-TEST_F(bitmap_test, create_refuses_bad_sizes) {
+TEST_F(Win32Bitmap, CreateRefusesBadSizes) {
     win32_bitmap b;
     for (const _vec2<int> size : {_vec2<int>{0, 4}, _vec2<int>{4, -1}, _vec2<int>{-3, -3}}) {
         b.create(size, 1);
@@ -280,7 +282,7 @@ TEST_F(bitmap_test, create_refuses_bad_sizes) {
     EXPECT_FALSE(b.premultiplied());
 }
 
-TEST_F(bitmap_test, dib_is_bottom_up_and_sized_from_the_pixels) {
+TEST_F(Win32Bitmap, DibIsBottomUpAndSizedFromThePixels) {
     win32_bitmap b;
     b.create({3, 2}, 0);
     const std::vector<std::uint32_t> values = {bgra(1, 2, 3, 4),    bgra(5, 6, 7, 8),    bgra(9, 10, 11, 12),
@@ -319,7 +321,7 @@ TEST_F(bitmap_test, dib_is_bottom_up_and_sized_from_the_pixels) {
 
 // ---------------------------------------------------------------- device bitmaps
 
-TEST_F(bitmap_test, one_device_bitmap_per_render_target) {
+TEST_F(Win32Bitmap, OneDeviceBitmapPerRenderTarget) {
     wic_target screen_a(4, 4);
     wic_target screen_b(4, 4);
     const auto png = png_of(2, 2, quad);
@@ -357,7 +359,7 @@ TEST_F(bitmap_test, one_device_bitmap_per_render_target) {
     EXPECT_EQ(cache_b.size(), 0u);
 }
 
-TEST_F(bitmap_test, unlock_refreshes_device_bitmaps_in_place) {
+TEST_F(Win32Bitmap, UnlockRefreshesDeviceBitmapsInPlace) {
     wic_target screen(2, 2);
     device_bitmap_cache cache(screen.get());
     win32_bitmap b;
@@ -381,7 +383,7 @@ TEST_F(bitmap_test, unlock_refreshes_device_bitmaps_in_place) {
 
 // Direct2D takes premultiplied alpha only: a straight frame is drawn from a premultiplied copy,
 // also after its pixels change.
-TEST_F(bitmap_test, straight_bitmaps_are_drawn_premultiplied) {
+TEST_F(Win32Bitmap, StraightBitmapsAreDrawnPremultiplied) {
     wic_target screen(2, 1);
     device_bitmap_cache cache(screen.get());
     win32_bitmap b;

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "kdsdk/ui/win32/tests/media_fixture.h"
+#include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 #include "kdsdk/ui/win32/clipboard_win32.h"
 
@@ -27,7 +27,7 @@ std::vector<std::uint8_t> clipboard_block(UINT format) {
     return bytes;
 }
 
-TEST(clipboard_test, bitmap_goes_on_as_a_bottom_up_dib) {
+TEST(Win32ClipboardOnDesktop, BitmapGoesOnAsABottomUpDib) {
     win32::win32_bitmap b;
     b.create({3, 2}, 0);
     const pixel_lock lock = b.lock_pixels();
@@ -56,7 +56,7 @@ TEST(clipboard_test, bitmap_goes_on_as_a_bottom_up_dib) {
     EXPECT_FALSE(empty.copy_to_clipboard());
 }
 
-TEST(clipboard_test, text_round_trips_and_replaces_an_image) {
+TEST(Win32ClipboardOnDesktop, TextRoundTripsAndReplacesAnImage) {
     const std::u16string text = u"Gl\u00fchen \u5149 \U0001F600";
     ASSERT_TRUE(win32::set_clipboard_text(text));
     EXPECT_EQ(win32::get_clipboard_text(), text);
@@ -65,7 +65,7 @@ TEST(clipboard_test, text_round_trips_and_replaces_an_image) {
     EXPECT_TRUE(clipboard_block(CF_DIB).empty());
 }
 
-TEST(clipboard_test, text_is_read_no_further_than_its_block) {
+TEST(Win32ClipboardOnDesktop, TextIsReadNoFurtherThanItsBlock) {
     // Another program's block without a terminator.
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
@@ -83,7 +83,7 @@ TEST(clipboard_test, text_is_read_no_further_than_its_block) {
     EXPECT_EQ(*read, std::u16string(u"abc").substr(0, read->size()));
 }
 
-TEST(clipboard_test, no_text_and_a_held_clipboard_give_no_value) {
+TEST(Win32ClipboardOnDesktop, NoTextAndAHeldClipboardGiveNoValue) {
     win32::win32_bitmap b;
     b.create({1, 1}, 0);
     ASSERT_TRUE(b.copy_to_clipboard());

@@ -11,7 +11,7 @@
 
 #include <shlobj.h>
 
-#include "kdsdk/ui/win32/tests/media_fixture.h"
+#include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/drop_target_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -121,7 +121,9 @@ protected:
     int drops = 0;
 };
 
-TEST_F(drop_target_test, query_interface_answers_only_its_own_interfaces) {
+using Win32DropTarget = drop_target_test;
+
+TEST_F(Win32DropTarget, QueryInterfaceAnswersOnlyItsOwnInterfaces) {
     const ULONG base = target.reference_count();
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(target.QueryInterface(IID_IDataObject, &out), E_NOINTERFACE);
@@ -138,7 +140,7 @@ TEST_F(drop_target_test, query_interface_answers_only_its_own_interfaces) {
     EXPECT_EQ(target.reference_count(), base);
 }
 
-TEST_F(drop_target_test, two_files_and_a_folder_deliver_the_files_with_backslashes) {
+TEST_F(Win32DropTarget, TwoFilesAndAFolderDeliverTheFilesWithBackslashes) {
     accept_drops();
     host.place_cursor(win, {10, 10});
     file_list_object data({forward("a.txt"), forward("folder"), forward("b c.png"), forward("missing.txt")});
@@ -152,7 +154,7 @@ TEST_F(drop_target_test, two_files_and_a_folder_deliver_the_files_with_backslash
     EXPECT_EQ(delivered, (std::vector<std::wstring>{backward("a.txt"), backward("b c.png")}));
 }
 
-TEST_F(drop_target_test, no_drop_where_no_widget_takes_files) {
+TEST_F(Win32DropTarget, NoDropWhereNoWidgetTakesFiles) {
     accept_drops();
     file_list_object data({forward("a.txt")});
     host.place_cursor(win, {200, 100});  // the root, which takes no files
@@ -171,7 +173,7 @@ TEST_F(drop_target_test, no_drop_where_no_widget_takes_files) {
     EXPECT_EQ(drops, 0);
 }
 
-TEST_F(drop_target_test, data_without_a_file_list_fails_the_drop) {
+TEST_F(Win32DropTarget, DataWithoutAFileListFailsTheDrop) {
     accept_drops();
     host.place_cursor(win, {10, 10});
     file_list_object data({forward("a.txt")}, false);
@@ -186,7 +188,7 @@ TEST_F(drop_target_test, data_without_a_file_list_fails_the_drop) {
     EXPECT_TRUE(delivered.empty());
 }
 
-TEST_F(drop_target_test, registers_for_a_system_window_once_and_revokes) {
+TEST_F(Win32DropTarget, RegistersForASystemWindowOnceAndRevokes) {
     EXPECT_TRUE(SUCCEEDED(target.ole_result()));
     system_window hwnd;
     const ULONG base = target.reference_count();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/ui/win32/tests/media_fixture.h"
+#include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/ime_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -91,7 +91,9 @@ protected:
     bool handled = false;
 };
 
-TEST_F(ime_test, starts_detached_and_follows_a_composition) {
+using Win32Ime = ime_test;
+
+TEST_F(Win32Ime, StartsDetachedAndFollowsAComposition) {
     EXPECT_FALSE(imm.attached);
     ime.attach_context();
     EXPECT_TRUE(imm.attached);
@@ -120,7 +122,7 @@ TEST_F(ime_test, starts_detached_and_follows_a_composition) {
     EXPECT_TRUE(take().empty());
 }
 
-TEST_F(ime_test, attributes_mark_a_converted_clause_and_keys_move_its_cursor) {
+TEST_F(Win32Ime, AttributesMarkAConvertedClauseAndKeysMoveItsCursor) {
     send(WM_IME_STARTCOMPOSITION);
     imm.text = u"abcd";
     imm.attributes = std::string("\x00\x01\x01\x00", 4);
@@ -147,7 +149,7 @@ TEST_F(ime_test, attributes_mark_a_converted_clause_and_keys_move_its_cursor) {
     EXPECT_EQ(ime.cursor(), 4);  // clamped into the text
 }
 
-TEST_F(ime_test, typing_on_after_a_converted_clause_commits_it) {
+TEST_F(Win32Ime, TypingOnAfterAConvertedClauseCommitsIt) {
     send(WM_IME_STARTCOMPOSITION);
     imm.text = u"ab";
     imm.attributes = std::string("\x01\x01", 2);
@@ -177,7 +179,7 @@ TEST_F(ime_test, typing_on_after_a_converted_clause_commits_it) {
     EXPECT_EQ(take(), (std::vector<std::string>{"1:k@1"}));
 }
 
-TEST_F(ime_test, korean_keeps_the_cursor_at_the_end) {
+TEST_F(Win32Ime, KoreanKeepsTheCursorAtTheEnd) {
     imm.layout = reinterpret_cast<HKL>(static_cast<ULONG_PTR>(0x04120412));
     ime.end_composition();  // refreshes the language
     EXPECT_EQ(ime.language(), 0x0412);
@@ -203,7 +205,7 @@ protected:
     }
 };
 
-TEST_F(Dpi144Ime, caret_rect_reaches_the_input_method_in_device_pixels) {
+TEST_F(Dpi144Ime, CaretRectReachesTheInputMethodInDevicePixels) {
     ASSERT_EQ(win.native().dpi_x(), 144);
     ime.set_caret_rect({10, 20, 2, 16});
     ime.set_candidate_pos();
@@ -218,7 +220,7 @@ TEST_F(Dpi144Ime, caret_rect_reaches_the_input_method_in_device_pixels) {
     EXPECT_EQ(imm.open_contexts, 0);
 }
 
-TEST_F(ime_test, layout_change_completes_and_no_context_does_nothing) {
+TEST_F(Win32Ime, LayoutChangeCompletesAndNoContextDoesNothing) {
     send(WM_INPUTLANGCHANGE);
     EXPECT_TRUE(handled);
     EXPECT_EQ(imm.completions, 0);  // nothing open
@@ -236,7 +238,7 @@ TEST_F(ime_test, layout_change_completes_and_no_context_does_nothing) {
     EXPECT_EQ(imm.completions, 1);
 }
 
-TEST_F(ime_test, the_system_composition_window_is_never_shown) {
+TEST_F(Win32Ime, TheSystemCompositionWindowIsNeverShown) {
     const LPARAM flags = static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW | ISC_SHOWUICANDIDATEWINDOW);
     EXPECT_EQ(send(WM_IME_SETCONTEXT, flags), static_cast<LPARAM>(ISC_SHOWUICANDIDATEWINDOW));
     EXPECT_FALSE(handled);
@@ -245,7 +247,7 @@ TEST_F(ime_test, the_system_composition_window_is_never_shown) {
 }
 
 // The system's IMM32: the window starts without an input context and gets its default one back.
-TEST(ime_system_test, attaches_and_detaches_the_default_context) {
+TEST(Win32ImeSystem, AttachesAndDetachesTheDefaultContext) {
     win32::platform host;
     window win;
     win.create("ime", {0, 0, 100, 100}, 0);

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "kdsdk/ui/win32/tests/media_fixture.h"
+#include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/menu_win32.h"
 
 namespace kdsdk::ui::testing {
@@ -37,7 +37,9 @@ protected:
     win32_menu menu;
 };
 
-TEST_F(menu_test, ids_are_commands_minus_one) {
+using Win32MenuOnDesktop = menu_test;
+
+TEST_F(Win32MenuOnDesktop, IdsAreCommandsMinusOne) {
     menu.add_item(0, -1, "zero");
     menu.add_item(1, -1, "one");
     menu.add_separator(2);
@@ -59,7 +61,7 @@ TEST_F(menu_test, ids_are_commands_minus_one) {
     EXPECT_EQ(run({}, 100), -1);
 }
 
-TEST_F(menu_test, children_form_submenus_to_any_depth) {
+TEST_F(Win32MenuOnDesktop, ChildrenFormSubmenusToAnyDepth) {
     menu.add_item(5, -1, "five");
     menu.add_item(6, -1, "six");
     menu.add_item(7, 6, "seven");
@@ -82,7 +84,9 @@ TEST_F(menu_test, children_form_submenus_to_any_depth) {
     EXPECT_EQ(run({VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}), 8);
 }
 
-TEST_F(menu_test, greyed_and_checked_states) {
+using Win32Menu = menu_test;
+
+TEST_F(Win32Menu, GreyedAndCheckedStates) {
     menu.add_item(0, -1, "zero");
     menu.add_item(1, -1, "one");
     menu.add_item(2, 1, "two");
@@ -101,7 +105,7 @@ TEST_F(menu_test, greyed_and_checked_states) {
     EXPECT_FALSE(state(0) & MF_CHECKED);
 }
 
-TEST_F(menu_test, text_beyond_ascii_and_height_limit) {
+TEST_F(Win32Menu, TextBeyondAsciiAndHeightLimit) {
     menu.add_item(0, -1, "\xC3\x89" "clat \xE5\x85\x89");
     wchar_t text[32] = {};
     GetMenuStringW(menu.handle(), 1, text, 32, MF_BYCOMMAND);
@@ -115,7 +119,7 @@ TEST_F(menu_test, text_beyond_ascii_and_height_limit) {
     EXPECT_EQ(info.cyMax, 240u);
 }
 
-TEST_F(menu_test, shown_for_a_toolkit_window_through_its_system_window) {
+TEST_F(Win32MenuOnDesktop, ShownForAToolkitWindowThroughItsSystemWindow) {
     win32::platform host;
     window w;
     w.create("owner", {0, 0, 100, 100}, 0);

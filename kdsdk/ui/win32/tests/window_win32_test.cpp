@@ -175,7 +175,9 @@ TEST_F(NativeWindow, TrackSizesAreTheClientLimitsPlusTheFrame) {
     EXPECT_EQ(info.ptMinTrackSize.y, 40 + f.bottom - f.top);
 }
 
-TEST_F(NativeWindow, WheelNotchIsHalfItsDelta) {
+using NativeWindowOnDesktop = NativeWindow;
+
+TEST_F(NativeWindowOnDesktop, WheelNotchIsHalfItsDelta) {
     auto w = make_window({100, 100, 200, 100});
     std::vector<double> got;
     events().add_event(&w->root(), &listener, event_type::mouse_wheel,
@@ -186,7 +188,7 @@ TEST_F(NativeWindow, WheelNotchIsHalfItsDelta) {
     EXPECT_EQ(got, (std::vector<double>{60.0, -60.0}));
 }
 
-TEST_F(NativeWindow, FirstMoveOnlyStartsTrackingAndLeaveEndsIt) {
+TEST_F(NativeWindowOnDesktop, FirstMoveOnlyStartsTrackingAndLeaveEndsIt) {
     auto w = make_window({100, 100, 200, 100});
     watch(w.get(), {event_type::mouse_move});
     point_at(*w, 20, 20);
@@ -200,7 +202,7 @@ TEST_F(NativeWindow, FirstMoveOnlyStartsTrackingAndLeaveEndsIt) {
     EXPECT_EQ(SendMessageW(hwnd(*w), WM_MOUSEMOVE, 0, 0), 1);
 }
 
-TEST_F(NativeWindow, ButtonsAndDoubleClicks) {
+TEST_F(NativeWindowOnDesktop, ButtonsAndDoubleClicks) {
     auto w = make_window({100, 100, 200, 100});
     watch(&w->root(), {event_type::mouse_down, event_type::mouse_up});
     point_at(*w, 30, 30);
@@ -263,7 +265,7 @@ TEST_F(NativeWindow, CloseWithAHandlerIsVetoed) {
     EXPECT_TRUE(native(*w).is_shown());
 }
 
-TEST_F(NativeWindow, CloseWithoutAHandlerHidesThroughShowAndReleasesTheOwner) {
+TEST_F(NativeWindowOnDesktop, CloseWithoutAHandlerHidesThroughShowAndReleasesTheOwner) {
     auto main = make_window({100, 100, 300, 200});
     main->show(true);
     auto popup = std::make_unique<window>();
@@ -323,7 +325,7 @@ TEST_F(NativeWindow, CursorTableAndSetCursor) {
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
 }
 
-TEST_F(NativeWindow, TrackedPointerKeepsTheWidgetsCursor) {
+TEST_F(NativeWindowOnDesktop, TrackedPointerKeepsTheWidgetsCursor) {
     auto w = make_window({100, 100, 200, 100});
     w->show(true);
     point_at(*w, 20, 20);
@@ -334,7 +336,7 @@ TEST_F(NativeWindow, TrackedPointerKeepsTheWidgetsCursor) {
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
 }
 
-TEST_F(NativeWindow, MousePositionIsRelativeToTheWidget) {
+TEST_F(NativeWindowOnDesktop, MousePositionIsRelativeToTheWidget) {
     auto w = make_window({100, 100, 200, 100});
     widget child;
     child.create(w->root(), {30, 20, 50, 40});
@@ -347,7 +349,7 @@ TEST_F(NativeWindow, MousePositionIsRelativeToTheWidget) {
 
 // The tooltip's system timer carries the 32-bit all-ones id in this 64-bit process too, and its
 // ticks arrive: the tooltip comes up on the tenth.
-TEST_F(NativeWindow, TooltipTicksArriveUnderTheAllOnesId) {
+TEST_F(NativeWindowOnDesktop, TooltipTicksArriveUnderTheAllOnesId) {
     auto w = make_window({100, 100, 200, 100});
     w->show(true);
     widget target;
@@ -440,7 +442,7 @@ TEST_F(NativeWindow, DestroyingAWindowReleasesItsOwner) {
     EXPECT_TRUE(IsWindowEnabled(hwnd(*main)));
 }
 
-TEST_F(NativeWindow, PaintsOnTheScreen) {
+TEST_F(NativeWindowOnDesktop, PaintsOnTheScreen) {
     auto w = make_window({200, 200, 120, 80}, style_popup);
     events().add_event(&w->root(), &listener, event_type::draw, [&](const event_info&) {
         ui::drawer& d = *w->drawer();

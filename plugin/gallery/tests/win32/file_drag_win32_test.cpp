@@ -298,7 +298,9 @@ TEST_F(FileDragOnWin32, DropSourceDropsOnReleaseAndCancelsOnEscape) {
     EXPECT_EQ(source->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(not_data.put())), E_NOINTERFACE);
 }
 
-TEST_F(FileDragOnWin32, DropOnAWindowOfThisProgramAndTheKeptObjectStaysReadable) {
+using FileDragOnDesktop = FileDragOnWin32;
+
+TEST_F(FileDragOnDesktop, DropOnAWindowOfThisProgramAndTheKeptObjectStaysReadable) {
     keeping_target target;
     test_window window({700, 300, 1000, 600}, &target);
     ASSERT_TRUE(window.registered);
@@ -313,7 +315,7 @@ TEST_F(FileDragOnWin32, DropOnAWindowOfThisProgramAndTheKeptObjectStaysReadable)
     EXPECT_TRUE(files_in_place());
 }
 
-TEST_F(FileDragOnWin32, EscapeCancelsTheDragAndNothingIsDropped) {
+TEST_F(FileDragOnDesktop, EscapeCancelsTheDragAndNothingIsDropped) {
     keeping_target target;
     test_window window({700, 300, 1000, 600}, &target);
     ASSERT_TRUE(drag({200, 200}, {850, 450}, true));
@@ -322,7 +324,7 @@ TEST_F(FileDragOnWin32, EscapeCancelsTheDragAndNothingIsDropped) {
     EXPECT_TRUE(files_in_place());
 }
 
-TEST_F(FileDragOnWin32, DropIntoAnotherProgram) {
+TEST_F(FileDragOnDesktop, DropIntoAnotherProgram) {
     const std::filesystem::path report = dir.at("report.txt");
     auto probe = qx_test::child_process::start_sibling(
         "quorix_drop_probe", {qx_test::utf8_of(report), "700", "300", "300", "300"});

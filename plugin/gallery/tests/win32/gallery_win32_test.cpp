@@ -71,7 +71,9 @@ protected:
     RECT rect{};
 };
 
-TEST_F(GalleryOnWin32, HeaderAndTileInBothSchemes) {
+using GalleryOnDesktop = GalleryOnWin32;
+
+TEST_F(GalleryOnDesktop, HeaderAndTileInBothSchemes) {
     for (int id : {0, 1}) {
         SCOPED_TRACE(id);
         const EffectsColorScheme& s = schemes[id];
@@ -119,7 +121,7 @@ TEST_F(GalleryOnWin32, HeaderAndTileInBothSchemes) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(GalleryOnWin32, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
+TEST_F(GalleryOnDesktop, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
     const EffectsColorScheme& s = schemes[0];
     gallery->show_gallery(&s);
     ASSERT_EQ(gallery->thumbnails().size(), 2u);

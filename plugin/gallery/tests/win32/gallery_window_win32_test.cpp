@@ -77,7 +77,9 @@ protected:
     std::unique_ptr<GalleryPopupWindow> gallery;
 };
 
-TEST_F(GalleryWindowOnWin32, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) {
+using GalleryWindowOnDesktop = GalleryWindowOnWin32;
+
+TEST_F(GalleryWindowOnDesktop, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) {
     ASSERT_EQ(names(), (std::vector<std::string>{"c0.png", "c1.png", "c2.png"}));
     GalleryThumbnail* doomed = tile(1);
     // Into the tile from beside it, as a hand moves.
@@ -127,7 +129,7 @@ TEST_F(GalleryWindowOnWin32, TileDeleteButtonDestroysItsTileAndTheWindowGoesOn) 
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(GalleryWindowOnWin32, CopyPutsTheImageOnTheClipboardAsADib) {
+TEST_F(GalleryWindowOnDesktop, CopyPutsTheImageOnTheClipboardAsADib) {
     click(middle_of(*tile(2)));
     ASSERT_EQ(selected(), std::vector<std::string>{"c2.png"});
     ASSERT_TRUE(gallery->copy_button.is_visible());
@@ -145,7 +147,7 @@ TEST_F(GalleryWindowOnWin32, CopyPutsTheImageOnTheClipboardAsADib) {
     CloseClipboard();
 }
 
-TEST_F(GalleryWindowOnWin32, DraggedCapturesLandInAnotherProgramWithTheGhostBesideThePointer) {
+TEST_F(GalleryWindowOnDesktop, DraggedCapturesLandInAnotherProgramWithTheGhostBesideThePointer) {
     const std::filesystem::path report = dir.at("report.txt");
     auto probe = qx_test::child_process::start_sibling("quorix_drop_probe",
                                                       {qx_test::utf8_of(report), "1200", "300", "300", "300"});

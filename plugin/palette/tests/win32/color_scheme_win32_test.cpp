@@ -67,7 +67,9 @@ protected:
     RECT rect{};
 };
 
-TEST_F(SchemeWindow, PaintsInTheDarkSchemeThenTheLight) {
+using SchemeWindowOnDesktop = SchemeWindow;
+
+TEST_F(SchemeWindowOnDesktop, PaintsInTheDarkSchemeThenTheLight) {
     ASSERT_TRUE(switcher.apply(0, true, widgets));
     win->show(true);
     {
@@ -94,7 +96,7 @@ TEST_F(SchemeWindow, PaintsInTheDarkSchemeThenTheLight) {
 
 // A hovered toolbar button shows its hover frame and no border: the process-wide styles take
 // the toolkit's white hover frame away.
-TEST_F(SchemeWindow, HoveredButtonShowsItsHoverFrameWithoutABorder) {
+TEST_F(SchemeWindowOnDesktop, HoveredButtonShowsItsHoverFrameWithoutABorder) {
     ASSERT_TRUE(switcher.apply(0, true, widgets));
     win->show(true);
     shoot(schemes[0], "color_scheme_dark.png");

@@ -75,7 +75,9 @@ protected:
     HHOOK hook_ = nullptr;
 };
 
-TEST_F(ExportMenuOnWin32, OpensUnderTheExportButtonAndItsItemsRaiseTheirRequests)
+using ExportMenuOnDesktop = ExportMenuOnWin32;
+
+TEST_F(ExportMenuOnDesktop, OpensUnderTheExportButtonAndItsItemsRaiseTheirRequests)
 {
     const struct {
         int downs;

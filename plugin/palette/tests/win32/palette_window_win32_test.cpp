@@ -65,7 +65,9 @@ protected:
     std::unique_ptr<EffectsPopupWindow> palette;
 };
 
-TEST_F(PaletteOnWin32, CompactFormShowsTheToolbarAndTheNoLayerLine)
+using PaletteOnDesktop = PaletteOnWin32;
+
+TEST_F(PaletteOnDesktop, CompactFormShowsTheToolbarAndTheNoLayerLine)
 {
     const quorix::EffectsColorScheme& s = *palette->color_scheme();
     const std::uint32_t toolbar = rgb_of(s.window_back_color), logo = rgb_of(s.logo_back_color),
@@ -112,7 +114,7 @@ TEST_F(PaletteOnWin32, CompactFormShowsTheToolbarAndTheNoLayerLine)
     }
 }
 
-TEST_F(PaletteOnWin32, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
+TEST_F(PaletteOnDesktop, FullFormShowsTheSearchBoxAndIconAndHidesOnFocusLoss)
 {
     const quorix::EffectsColorScheme& s = *palette->color_scheme();
     const std::uint32_t toolbar = rgb_of(s.window_back_color), input = rgb_of(s.input_back_color);

@@ -88,7 +88,9 @@ protected:
     RECT rect{};
 };
 
-TEST_F(ResultRowsOnWin32, HighlightedEffectAndPresetRowsAndTheHeaderDots) {
+using ResultRowsOnDesktop = ResultRowsOnWin32;
+
+TEST_F(ResultRowsOnDesktop, HighlightedEffectAndPresetRowsAndTheHeaderDots) {
     const quorix::EffectsColorScheme& dark = schemes[0];
     show(0);
     const std::uint32_t effect_lit = rgb_of(EffectSlot::effect_highlight_color);
@@ -120,7 +122,7 @@ TEST_F(ResultRowsOnWin32, HighlightedEffectAndPresetRowsAndTheHeaderDots) {
     }
 }
 
-TEST_F(ResultRowsOnWin32, LightSchemeRowsAndHeadersKeepTheFixedHighlight) {
+TEST_F(ResultRowsOnDesktop, LightSchemeRowsAndHeadersKeepTheFixedHighlight) {
     const quorix::EffectsColorScheme& light = schemes[1];
     show(1);
     const std::uint32_t effect_lit = rgb_of(EffectSlot::effect_highlight_color);

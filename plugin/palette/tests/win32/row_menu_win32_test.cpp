@@ -124,7 +124,9 @@ protected:
 // The rows of "bl" start under the "Effects" header, 30 units each.
 constexpr int first_row_y = 45 + 20 + 15, second_row_y = 45 + 20 + 30 + 15;
 
-TEST_F(RowMenuOnWin32, PostedKeysChooseTheEditsOfTheNativeMenu)
+using RowMenuOnDesktop = RowMenuOnWin32;
+
+TEST_F(RowMenuOnDesktop, PostedKeysChooseTheEditsOfTheNativeMenu)
 {
     open_and_type(L"bl");
     ASSERT_EQ(row_name(0), "Gaussian Blur");
@@ -154,7 +156,7 @@ TEST_F(RowMenuOnWin32, PostedKeysChooseTheEditsOfTheNativeMenu)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(RowMenuOnWin32, CreateShortcutTakesTheNextFreeSlotAndEscapeChangesNothing)
+TEST_F(RowMenuOnDesktop, CreateShortcutTakesTheNextFreeSlotAndEscapeChangesNothing)
 {
     open_and_type(L"noise");
     ASSERT_EQ(row_name(0), "Noise");

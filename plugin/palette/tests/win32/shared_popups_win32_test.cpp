@@ -58,7 +58,9 @@ protected:
     std::vector<EffectsColorScheme> schemes = quorix::build_color_schemes();
 };
 
-TEST_F(SharedPopupsOnWin32, PostedKeysGiveTheModalResults)
+using SharedPopupsOnDesktop = SharedPopupsOnWin32;
+
+TEST_F(SharedPopupsOnDesktop, PostedKeysGiveTheModalResults)
 {
     struct row {
         const char* what;
@@ -85,7 +87,7 @@ TEST_F(SharedPopupsOnWin32, PostedKeysGiveTheModalResults)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnWin32, MessagePopupPaintsInEachScheme)
+TEST_F(SharedPopupsOnDesktop, MessagePopupPaintsInEachScheme)
 {
     for (const EffectsColorScheme& s : schemes) {
         EffectsMessagePopup p(*owner, {200, 200}, &s, "Reset Settings", "Are you sure you want to reset all settings?");
@@ -118,7 +120,7 @@ TEST_F(SharedPopupsOnWin32, MessagePopupPaintsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnWin32, WarningPopupPaintsInEachScheme)
+TEST_F(SharedPopupsOnDesktop, WarningPopupPaintsInEachScheme)
 {
     const std::string text =
         "The settings file could not be read. It may come from a newer version or it may be damaged; nothing was "
@@ -158,7 +160,7 @@ TEST_F(SharedPopupsOnWin32, WarningPopupPaintsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnWin32, DropDownPaintsItsTextsAndArrowInEachScheme)
+TEST_F(SharedPopupsOnDesktop, DropDownPaintsItsTextsAndArrowInEachScheme)
 {
     for (const EffectsColorScheme& s : schemes) {
         auto w = make_window({150, 150, 260, 60}, style_popup);

@@ -76,7 +76,9 @@ protected:
     std::vector<const EffectEntry*> sent;
 };
 
-TEST_F(ShortcutsBarOnWin32, PaintsTheBarAndItsButtonsInEachScheme)
+using ShortcutsBarOnDesktop = ShortcutsBarOnWin32;
+
+TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
 {
     for (int scheme : {quorix::color_scheme_dark, quorix::color_scheme_light}) {
         const RECT wr = open(scheme, "Gau = Gaussian Blur\nGlo = Glow\nDro = Drop Shadow\n");
@@ -126,7 +128,7 @@ TEST_F(ShortcutsBarOnWin32, PaintsTheBarAndItsButtonsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ShortcutsBarOnWin32, ALeftPressOnAButtonSendsItsSlotsOverride)
+TEST_F(ShortcutsBarOnDesktop, ALeftPressOnAButtonSendsItsSlotsOverride)
 {
     // Glow's favourite carries an override: its shortcut sends Drop Shadow.
     open(quorix::color_scheme_dark, "Gau = Gaussian Blur\nGlo = Glow\n", "shine = glow # drop shadow\n");

@@ -90,7 +90,9 @@ protected:
     std::unique_ptr<PreferencesEffectsScrollPanel> list;
 };
 
-TEST_F(PreferenceListsOnWin32, ARowAndAHoveredRowWithTheirColumns) {
+using PreferenceListsOnDesktop = PreferenceListsOnWin32;
+
+TEST_F(PreferenceListsOnDesktop, ARowAndAHoveredRowWithTheirColumns) {
     const quorix::EffectsColorScheme& dark = schemes[0];
     move_to(10 + 100, 50 + 15);  // over the second row's name
     const POINT plain = screen(10 + 150, 20 + 3), lit = screen(10 + 150, 50 + 3);
@@ -118,7 +120,7 @@ TEST_F(PreferenceListsOnWin32, ARowAndAHoveredRowWithTheirColumns) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferenceListsOnWin32, ADragShowsTheCopyAndTheMarkerThenMovesTheEntry) {
+TEST_F(PreferenceListsOnDesktop, ADragShowsTheCopyAndTheMarkerThenMovesTheEntry) {
     // Pressed near the first row's bottom, so that the copy ends above the marker.
     move_to(60, 48);
     button(WM_LBUTTONDOWN, 60, 48);

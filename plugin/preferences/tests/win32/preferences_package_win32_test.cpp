@@ -187,7 +187,9 @@ protected:
     std::unique_ptr<PreferencesWindow> prefs;
 };
 
-TEST_F(PreferencesPackageOnWin32, ExportAndImportThroughTheButtonsWithTheRealMessages)
+using PreferencesPackageOnDesktop = PreferencesPackageOnWin32;
+
+TEST_F(PreferencesPackageOnDesktop, ExportAndImportThroughTheButtonsWithTheRealMessages)
 {
     const EffectsColorScheme& dark = palette->color_schemes()[0];
     copy.color_scheme = 1;
@@ -259,7 +261,7 @@ TEST_F(PreferencesPackageOnWin32, ExportAndImportThroughTheButtonsWithTheRealMes
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesPackageOnWin32, AnUnreadableFileAndOutOfRangeValuesLeaveTheWindowSound)
+TEST_F(PreferencesPackageOnDesktop, AnUnreadableFileAndOutOfRangeValuesLeaveTheWindowSound)
 {
     qx_test::write_bytes(dir.at("out/notes.qxs"), qx_test::text_bytes("not a package"));
     dialogs.answers.push_back(dir.path("out/notes.qxs"));

@@ -80,7 +80,9 @@ protected:
     std::vector<EffectListEntry> favourites, blacklist;
 };
 
-TEST_F(PreferencesPopupsOnWin32, PickerListsTypedMatchesAndEnterPicksTheHighlightedRow)
+using PreferencesPopupsOnDesktop = PreferencesPopupsOnWin32;
+
+TEST_F(PreferencesPopupsOnDesktop, PickerListsTypedMatchesAndEnterPicksTheHighlightedRow)
 {
     for (const EffectsColorScheme& s : schemes) {
         PreferencesEditEffectPopup p(*owner, "Set Shortcut", "", "", catalogue, favourites, blacklist, 5, s, false);
@@ -176,7 +178,7 @@ TEST_F(PreferencesPopupsOnWin32, PickerListsTypedMatchesAndEnterPicksTheHighligh
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesPopupsOnWin32, PickerLabelModeAndTheAliasPopupPaintAndAnswerKeys)
+TEST_F(PreferencesPopupsOnDesktop, PickerLabelModeAndTheAliasPopupPaintAndAnswerKeys)
 {
     const EffectsColorScheme& s = schemes[0];
     {

@@ -77,7 +77,9 @@ protected:
     std::unique_ptr<PreferencesWindow> prefs;
 };
 
-TEST_F(PreferencesRowsOnWin32, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn) {
+using PreferencesRowsOnDesktop = PreferencesRowsOnWin32;
+
+TEST_F(PreferencesRowsOnDesktop, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn) {
     // The favourites list at (510, 62), rows 462 wide: the remove button at the right end of
     // the name column, x 510 + 176 to 510 + 206.
     const int remove_x = 510 + 462 - 30 - 154 - 102 + 15, row0_y = 62 + 15;

@@ -78,7 +78,9 @@ protected:
     std::unique_ptr<PreferencesWindow> prefs;
 };
 
-TEST_F(PreferencesOnWin32, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
+using PreferencesOnDesktop = PreferencesOnWin32;
+
+TEST_F(PreferencesOnDesktop, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
 {
     for (int scheme : {0, 1}) {
         SCOPED_TRACE(scheme);
@@ -124,7 +126,7 @@ TEST_F(PreferencesOnWin32, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesOnWin32, PostedKeysAndClicksEndTheModalRun)
+TEST_F(PreferencesOnDesktop, PostedKeysAndClicksEndTheModalRun)
 {
     struct row {
         const char* what;
@@ -151,7 +153,7 @@ TEST_F(PreferencesOnWin32, PostedKeysAndClicksEndTheModalRun)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesOnWin32, TheRecorderNamesAPostedKeyFromItsScanCode)
+TEST_F(PreferencesOnDesktop, TheRecorderNamesAPostedKeyFromItsScanCode)
 {
     struct row {
         WPARAM vk;

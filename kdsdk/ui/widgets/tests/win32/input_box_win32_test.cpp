@@ -93,7 +93,9 @@ protected:
     bool ctrl = false;
 };
 
-TEST_F(InputBoxWin32, ClipboardRoundTripWithOtherPrograms) {
+using InputBoxOnDesktop = InputBoxWin32;
+
+TEST_F(InputBoxOnDesktop, ClipboardRoundTripWithOtherPrograms) {
     ASSERT_TRUE(box.inside.focused());
     box.inside.set_text("Gl\xC3\xBC" "hen \xE5\x85\x89 \xF0\x9F\x98\x80");
     ctrl_key('A');
@@ -122,7 +124,7 @@ TEST_F(InputBoxWin32, ClipboardRoundTripWithOtherPrograms) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(InputBoxWin32, CaretBlinksOnTheSystemTimer) {
+TEST_F(InputBoxOnDesktop, CaretBlinksOnTheSystemTimer) {
     ASSERT_TRUE(box.inside.focused());
     ASSERT_EQ(native(*win).timer_count(), 1u);
     const bool first = box.inside.caret_phase();
@@ -143,7 +145,7 @@ TEST_F(InputBoxWin32, CaretBlinksOnTheSystemTimer) {
     EXPECT_FALSE(box.inside.caret_phase());
 }
 
-TEST_F(InputBoxWin32, ContextMenuDrivenByPostedKeys) {
+TEST_F(InputBoxOnDesktop, ContextMenuDrivenByPostedKeys) {
     box.inside.set_text("abc");
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
@@ -171,7 +173,7 @@ TEST_F(InputBoxWin32, ContextMenuDrivenByPostedKeys) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(InputBoxWin32, SelectionAndCaretReachTheScreen) {
+TEST_F(InputBoxOnDesktop, SelectionAndCaretReachTheScreen) {
     box.inside.set_text("abcd");
     ctrl_key('A');
     // A client point of the window (96-DPI units) on the screen, in device pixels.
@@ -243,7 +245,7 @@ public:
     fed_imm imm;
 };
 
-TEST(InputBoxWin32Ime, CompositionMessagesAreShownInlineAndCommitted) {
+TEST(InputBoxImeOnDesktop, CompositionMessagesAreShownInlineAndCommitted) {
     fed_platform host;
     window win;
     win.create("ime", {120, 120, 300, 80}, style_popup);

@@ -38,7 +38,7 @@ vec4 colour_of(std::uint32_t c) {
     return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f};
 }
 
-class Widgets2OnWin32 : public platform_test {
+class ChoiceAndLayoutWidgetsOnWin32 : public platform_test {
 protected:
     // A shown popup window whose root is filled black.
     std::unique_ptr<window> shown_window(ivec4 rect) {
@@ -96,7 +96,9 @@ protected:
         EXPECT_EQ(shows(w, points_), wanted(points_));               \
     } while (0)
 
-TEST_F(Widgets2OnWin32, CheckBoxShowsTheFrameOfEachState) {
+using ChoiceAndLayoutWidgetsOnDesktop = ChoiceAndLayoutWidgetsOnWin32;
+
+TEST_F(ChoiceAndLayoutWidgetsOnDesktop, CheckBoxShowsTheFrameOfEachState) {
     auto w = shown_window({100, 100, 200, 100});
     const auto sprite = solid_frames(14, 14, {red, green, blue, yellow});
     check_box box;
@@ -134,7 +136,7 @@ TEST_F(Widgets2OnWin32, CheckBoxShowsTheFrameOfEachState) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Widgets2OnWin32, DropDownPaintsItsPartsAndTakesTheChoiceFromARealMenu) {
+TEST_F(ChoiceAndLayoutWidgetsOnDesktop, DropDownPaintsItsPartsAndTakesTheChoiceFromARealMenu) {
     auto w = shown_window({100, 100, 300, 200});
     drop_down_box box;
     box.theme().set_style("dropdown_gradient_text", false);
@@ -179,7 +181,7 @@ TEST_F(Widgets2OnWin32, DropDownPaintsItsPartsAndTakesTheChoiceFromARealMenu) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Widgets2OnWin32, SplitPanelPaintsItsBarAtTheRatio) {
+TEST_F(ChoiceAndLayoutWidgetsOnDesktop, SplitPanelPaintsItsBarAtTheRatio) {
     auto w = shown_window({100, 100, 300, 200});
     split_panel split;
     split.theme().set_style("splitpanel_split_thickness", std::int32_t{6});
@@ -198,7 +200,7 @@ TEST_F(Widgets2OnWin32, SplitPanelPaintsItsBarAtTheRatio) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Widgets2OnWin32, ImagePanelPlacesTheFittedAndTheZoomedImage) {
+TEST_F(ChoiceAndLayoutWidgetsOnDesktop, ImagePanelPlacesTheFittedAndTheZoomedImage) {
     auto w = shown_window({100, 100, 400, 400});
     image_panel panel;
     panel.theme().set_style("default_back_color", colour_of(blue));
@@ -219,7 +221,7 @@ TEST_F(Widgets2OnWin32, ImagePanelPlacesTheFittedAndTheZoomedImage) {
     EXPECT_TRUE(errors.empty());
 }
 
-class MessagePopupOnWin32 : public Widgets2OnWin32 {
+class MessagePopupOnWin32 : public ChoiceAndLayoutWidgetsOnWin32 {
 protected:
     std::unique_ptr<message_popup> make(window& owner, msg_button_type type) {
         auto p = std::make_unique<message_popup>(_vec2<int>{360, 200});
@@ -245,7 +247,9 @@ protected:
     }
 };
 
-TEST_F(MessagePopupOnWin32, PostedKeysGiveTheModalResults) {
+using MessagePopupOnDesktop = MessagePopupOnWin32;
+
+TEST_F(MessagePopupOnDesktop, PostedKeysGiveTheModalResults) {
     auto owner = shown_window({100, 100, 500, 400});
     struct row {
         msg_button_type type;
@@ -267,7 +271,7 @@ TEST_F(MessagePopupOnWin32, PostedKeysGiveTheModalResults) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(MessagePopupOnWin32, PaintsBackgroundAndButtonsWhereTheLayoutPutsThem) {
+TEST_F(MessagePopupOnDesktop, PaintsBackgroundAndButtonsWhereTheLayoutPutsThem) {
     auto owner = shown_window({100, 100, 500, 400});
     auto p = std::make_unique<message_popup>(_vec2<int>{360, 200});
     ui::theme& t = p->root().theme();
