@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "kdsdk/tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,21 +107,6 @@ struct index_image {
 
 class BlobCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Unique per process too: the same test may run in both flavours at once.
-        static const std::string run = std::to_string(std::random_device{}());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("qx_blob_cache_" + run + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        data_ = dir_ / "effects_cache";
-        index_ = dir_ / "effects_cache.header";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     kdsdk::file_path data_path() const { return kdsdk::file_path(data_.string()); }
     void open(blob_cache& cache) const { cache.open(data_path()); }
 
@@ -133,7 +120,10 @@ protected:
         return cache.put(key, value.data(), value.size());
     }
 
-    fs::path dir_, data_, index_;
+    qx_test::scratch_folder scratch_;
+    const fs::path dir_ = scratch_.root();
+    const fs::path data_ = dir_ / "effects_cache";
+    const fs::path index_ = dir_ / "effects_cache.header";
 };
 
 std::string digits(std::uint64_t v) { return std::to_string(v); }

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kdsdk/blob_cache.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/thread_pool.h"
 
 namespace {
@@ -45,11 +44,8 @@ void pool_runs() {
 }
 
 void cache_from_threads() {
-    namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("qx_cache_tsan_" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    const kdsdk::file_path path((folder / "effects_cache").string());
+    const qx_test::scratch_folder folder;
+    const kdsdk::file_path path((folder.root() / "effects_cache").string());
     kdsdk::blob_cache cache;
     cache.open(path);
     auto make = [](int key) {
@@ -85,8 +81,6 @@ void cache_from_threads() {
         check(b == 0, "values read while others write are whole");
     }
     cache.clear();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 using kdsdk::chunk_file;
 using namespace qx_test;

@@ -10,7 +10,7 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/tests/package_fixture.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 using namespace qx_test;
 namespace packer = kdsdk::kdpacker;

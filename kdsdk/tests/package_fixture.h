@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kdsdk/kdpacker.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace kdsdk::kdpacker {
 // Failed checks show the number, as the callers' messages do.

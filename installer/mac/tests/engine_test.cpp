@@ -13,6 +13,7 @@
 
 #include "installer/mac/system.h"
 #include "installer/mac/tests/scratch_services.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace {
 
@@ -39,9 +40,6 @@ class MacEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() / ("qx-mac-engine-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(base_);
         root_ = base_ / "root";
         user_tmp_ = base_ / "user-tmp";
         outside_ = base_ / "outside";
@@ -70,7 +68,6 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(listing_with_modes(outside_), outside_before_) << "something outside the scratch root changed";
-        fs::remove_all(base_);
     }
 
     static std::vector<std::string> listing_with_modes(const fs::path& folder)
@@ -114,7 +111,9 @@ protected:
         return tree_listing(fs::path(QX_APP_BUNDLE) / "Contents/Resources/Quorix.plugin");
     }
 
-    fs::path base_, root_, user_tmp_, outside_;
+    qx_test::scratch_folder scratch_;
+    const fs::path base_ = scratch_.root();
+    fs::path root_, user_tmp_, outside_;
     std::vector<std::string> outside_before_;
     std::unique_ptr<filtered_resources> bundle_;
     std::unique_ptr<rooted_property_lists> plists_;

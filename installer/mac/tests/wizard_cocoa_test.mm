@@ -16,6 +16,7 @@
 #include "installer/mac/tests/x_screen.h"
 #include "installer/wizard/install_error_text.h"
 #include "installer/wizard/installer_ui.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ class MacWizard : public cocoa_test {
 protected:
     MacWizard()
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() / ("qx-mac-wizard-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(base_);
         root_ = base_ / "root";
         user_tmp_ = base_ / "user-tmp";
         fs::create_directories(root_ / "Library/Application Support");
@@ -69,7 +67,6 @@ protected:
     {
         wizard.reset();
         set_services(nullptr);
-        fs::remove_all(base_);
     }
 
     fs::path below_root(const std::string& path) const { return root_ / path.substr(1); }
@@ -96,7 +93,9 @@ protected:
         view_pixels(view()).save(name);
     }
 
-    fs::path base_, root_, user_tmp_;
+    qx_test::scratch_folder scratch_;
+    const fs::path base_ = scratch_.root();
+    fs::path root_, user_tmp_;
     std::unique_ptr<bundle_resources> bundle_;
     std::unique_ptr<rooted_property_lists> plists_;
     std::unique_ptr<scratch_runner> runner_;

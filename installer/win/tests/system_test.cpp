@@ -19,6 +19,7 @@
 #include "installer/win/system.h"
 #include "kdsdk/files.h"
 #include "kdsdk/kdpacker.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace {
 
@@ -61,19 +62,12 @@ class Scratch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                (L"qx-installer-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 fs::path(info->name()).wstring());
-        fs::remove_all(root_);
         fs::create_directories(root_ / L"ProgramData");
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, kdsdk::file_path(at(L"ProgramData")));
     }
     void TearDown() override
     {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, kdsdk::file_path());
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     fs::path path(const std::wstring& relative) const { return root_ / relative; }
     std::wstring at(const std::wstring& relative) const { return (root_ / relative).wstring(); }
@@ -100,7 +94,8 @@ protected:
         return out;
     }
 
-    fs::path root_;
+    qx_test::scratch_folder scratch_;
+    const fs::path root_ = scratch_.root();
 };
 
 // -- the registry ------------------------------------------------------------------------------

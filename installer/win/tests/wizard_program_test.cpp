@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "installer/wizard/images/installer_art.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/images/png_writer.h"
 
 namespace {
@@ -160,9 +161,6 @@ class WizardProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / (L"qx-wizard-program-" + std::to_wstring(GetCurrentProcessId()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         remove_versions();
     }
     void TearDown() override
@@ -174,8 +172,6 @@ protected:
             CloseHandle(process_.hProcess);
         }
         remove_versions();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     static void remove_versions()
     {
@@ -229,7 +225,8 @@ protected:
         return static_cast<int>(code);
     }
 
-    fs::path root_;
+    qx_test::scratch_folder scratch_;
+    const fs::path root_ = scratch_.root();
     PROCESS_INFORMATION process_{};
 };
 

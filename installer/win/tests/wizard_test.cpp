@@ -16,6 +16,7 @@
 #include "installer/wizard/installer_ui.h"
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/shell.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/win32_platform.h"
 
 namespace {
@@ -60,11 +61,6 @@ class Wizard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / (L"qx-wizard-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                             fs::path(info->name()).wstring());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         kdsdk::ui::win32::set_error_handler([this](const std::exception* e) { errors.push_back(e ? e->what() : "?"); });
         wizard = std::make_unique<InstallerUI>();
         // Whatever this machine has installed is not ours to write to.
@@ -78,8 +74,6 @@ protected:
     {
         wizard.reset();
         kdsdk::ui::win32::set_error_handler(nullptr);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // A found version whose plug-in folder is below the scratch folder.
@@ -100,7 +94,8 @@ protected:
     }
 
     kdsdk::ui::win32::platform platform_;
-    fs::path root_;
+    qx_test::scratch_folder scratch_;
+    const fs::path root_ = scratch_.root();
     std::unique_ptr<InstallerUI> wizard;
     std::vector<question_asked> asked;
     std::function<int()> answer;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "kdsdk/chunk_file.h"
 #include "kdsdk/kdpacker.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 using namespace qx_test;
 

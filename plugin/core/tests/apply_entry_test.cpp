@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "plugin/core/effects_popup.h"
 #include "plugin/core/effect_catalogue.h"
 #include "tools/aesim/host.h"

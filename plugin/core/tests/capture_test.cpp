@@ -14,7 +14,7 @@
 #include "kdsdk/files.h"
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/shell.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/bitmap.h"
 #include "plugin/core/capture.h"
 #include "plugin/core/effect_catalogue.h"

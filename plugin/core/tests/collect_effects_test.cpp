@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "plugin/core/effect_catalogue.h"
 #include "plugin/core/effects_popup.h"
 #include "plugin/core/version_gate.h"

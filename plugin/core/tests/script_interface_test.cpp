@@ -13,7 +13,7 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/shell.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/png_reader.h"
 #include "plugin/core/effects_popup.h"
 #include "plugin/core/script_interface.h"

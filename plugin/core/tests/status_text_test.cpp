@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/png_reader.h"
 #include "plugin/core/panel/panel_art.h"
 #include "plugin/core/panel/panel_pictures.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/images/png_writer.h"
 #include "kdsdk/ui/keyboard.h"
 #include "plugin/gallery/gallery_popup_window.h"

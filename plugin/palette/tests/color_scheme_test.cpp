@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/bitmap.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/headless/png_reader.h"

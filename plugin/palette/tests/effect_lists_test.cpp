@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "plugin/palette/effect_lists.h"
 #include "plugin/palette/settings_folders.h"
 #include "plugin/palette/tests/palette_fixture.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/timestamp.h"
 #include "plugin/palette/effects_settings.h"
 #include "plugin/palette/tests/palette_fixture.h"

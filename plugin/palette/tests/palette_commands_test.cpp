@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
 #include "plugin/palette/effects_popup_window.h"

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
-#include <random>
-#include <thread>
 
-#include "kdsdk/tests/child_process.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/kill_during_save.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "plugin/palette/tests/settings_save_content.h"
 
 using namespace qx_test;
@@ -45,49 +42,22 @@ TEST(KillDuringSettingsSave, EveryFileIsTheOldOrTheNewVersion)
         ASSERT_NE(v0.files[i], v1.files[i]) << file_names[i];
 
     const auto target = dir.folder("target");
-    const auto ready = dir.at("ready");
     const auto start = clock_type::now();
     saved(dir, "target", capture, 0);
     const auto one_save = clock_type::now() - start;
 
-    std::random_device rd;
-    const unsigned seed = rd();
-    SCOPED_TRACE(std::string("seed ") + std::to_string(seed));
-    std::mt19937 gen(seed);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(one_save * 3) + std::chrono::milliseconds(2);
-    std::uniform_int_distribution<long long> pause(0, span.count());
-
-    constexpr int rounds = 20;
-    int counts[3][2] = {};
-    for (int round = 0; round < rounds; ++round) {
-        std::filesystem::remove(ready);
-        auto child = child_process::start_sibling("quorix_settings_save_child",
-                                                  {utf8_of(target), capture, utf8_of(ready)});
-        ASSERT_TRUE(child) << "the helper did not start";
-        const auto deadline = clock_type::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(ready) && child->running() && clock_type::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ASSERT_TRUE(std::filesystem::exists(ready)) << "the helper never got ready";
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(gen)));
-        child->kill();
-
-        for (int i = 0; i < 3; ++i) {
-            const bytes now = read_bytes(target / file_names[i]);
-            if (now == v0.files[i])
-                ++counts[i][0];
-            else if (now == v1.files[i])
-                ++counts[i][1];
-            else
-                FAIL() << "round " << round << ": " << file_names[i] << " holds " << now.size()
-                       << " bytes that are neither version";
-        }
-        // Temporary files of killed saves stay behind (the target is never touched by them).
-        for (const auto& e : std::filesystem::directory_iterator(target)) {
-            if (e.path().extension() == ".tmp")
-                std::filesystem::remove(e.path());
-        }
-    }
+    kill_loop loop;
+    loop.helper = "quorix_settings_save_child";
+    loop.args = {utf8_of(target), capture};
+    loop.ready = dir.at("ready");
     for (int i = 0; i < 3; ++i)
-        std::cout << file_names[i] << ": old " << counts[i][0] << ", new " << counts[i][1] << "\n";
-    EXPECT_GT(counts[0][1], 0) << "no kill came late enough for a save to complete";
+        loop.files.push_back({target / file_names[i], v0.files[i], v1.files[i]});
+    loop.one_save = one_save;
+    loop.pause_saves = 3;
+    loop.rounds = 20;
+    kill_outcome r;
+    // Killed saves leave their temporary files behind (never touching the target); the loop
+    // removes them after each round.
+    ASSERT_NO_FATAL_FAILURE(kill_repeatedly(loop, r));
+    EXPECT_GT(r.files[0].new_content, 0) << "no kill came late enough for a save to complete";
 }

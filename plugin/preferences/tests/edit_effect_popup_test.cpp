@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
 #include "kdsdk/ui/widgets/text_edit_model.h"

@@ -15,7 +15,7 @@
 #include "kdsdk/files.h"
 #include "kdsdk/shell.h"
 #include "kdsdk/tests/package_fixture.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/timestamp.h"
 #include "plugin/palette/effect_lists.h"
 #include "plugin/palette/effects_settings.h"

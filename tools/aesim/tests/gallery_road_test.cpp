@@ -64,7 +64,6 @@ protected:
     void SetUp() override
     {
         host_fixture::SetUp();
-        std::filesystem::remove_all(work_);
         std::filesystem::create_directories(captures_);
         road::write_file(work_ / L"frame.png", png_file(320, 180, 90, top_colour, bottom_colour));
         road::write_file(captures_ / L"older.png", png_file(64, 36, 36, older_colour, older_colour));
@@ -74,11 +73,6 @@ protected:
         quorix::EffectsSettings settings;
         settings.capture_folder = utf8(captures_);
         ASSERT_TRUE(quorix::save_settings_file(settings, {}, {}, {}, kdsdk::file_path(utf8(road::user_folder())), false));
-    }
-    void TearDown() override
-    {
-        host_fixture::TearDown();
-        std::filesystem::remove_all(work_);
     }
     aesim::host_config project()
     {
@@ -119,7 +113,7 @@ protected:
         return aesim::read_png(file.wstring());
     }
 
-    const std::filesystem::path work_ = road::own_folder() / L"gallery_road";
+    const std::filesystem::path work_ = dir_.root();
     const std::filesystem::path captures_ = work_ / L"Capture";
 };
 

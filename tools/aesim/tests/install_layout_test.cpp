@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <random>
 
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "tools/aesim/host.h"
 #include "tools/aesim/install_layout.h"
 #include "tools/aesim/project_file.h"
@@ -141,28 +140,12 @@ TEST(HostInstall, UserPresetsFolderOfEachRelease)
 
 TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder)
 {
-    std::random_device rd;
-    const auto root = std::filesystem::temp_directory_path() / (std::string("qx-aesim-") + std::to_string(rd()));
+    const qx_test::scratch_folder dir;
+    const auto& root = dir.root();
     const std::size_t made = aesim::lay_out_files(root / "Presets", {"Top.ffx", "Deep/er/Grid.ffx", "../out.ffx", ""});
     EXPECT_EQ(made, 2u);
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "Presets" / "Deep" / "er" / "Grid.ffx"));
     EXPECT_FALSE(std::filesystem::exists(root / "out.ffx"));
-    std::filesystem::remove_all(root);
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<std::string> files_under(const std::filesystem::path& root)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        out.push_back(std::filesystem::relative(it->path(), root).generic_string() + (it->is_directory() ? "/" : ""));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 }  // namespace
@@ -171,8 +154,8 @@ std::vector<std::string> files_under(const std::filesystem::path& root)
 // none of the first one's; files aesim did not make are left alone and counted.
 TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
 {
-    std::random_device rd;
-    const auto root = std::filesystem::temp_directory_path() / (std::string("qx-aesim-runs-") + std::to_string(rd()));
+    const qx_test::scratch_folder dir;
+    const auto& root = dir.root();
     const auto exe = root / "Adobe After Effects 2020" / "Support Files" / "aesim.exe";
     const auto docs = root / "docs";
     const auto presets = exe.parent_path() / "Presets";
@@ -185,20 +168,19 @@ TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
     first.user_presets = {"Client/Logo.ffx"};
     std::ostringstream out1;
     aesim::lay_out_presets(first, exe, docs, out1);
-    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/",
-                                                              "Mine/Own.ffx", "Top.ffx"}));
-    EXPECT_EQ(files_under(user), (std::vector<std::string>{"Client/", "Client/Logo.ffx"}));
+    EXPECT_EQ(qx_test::tree(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/",
+                                                                "Mine/Own.ffx", "Top.ffx"}));
+    EXPECT_EQ(qx_test::tree(user), (std::vector<std::string>{"Client/", "Client/Logo.ffx"}));
 
     aesim::host_config second;
     second.user_presets = {"Other.ffx"};
     std::ostringstream out2;
     aesim::lay_out_presets(second, exe, docs, out2);
-    EXPECT_EQ(files_under(presets), (std::vector<std::string>{"Mine/", "Mine/Own.ffx"}));
-    EXPECT_EQ(files_under(user), (std::vector<std::string>{"Other.ffx"}));
+    EXPECT_EQ(qx_test::tree(presets), (std::vector<std::string>{"Mine/", "Mine/Own.ffx"}));
+    EXPECT_EQ(qx_test::tree(user), (std::vector<std::string>{"Other.ffx"}));
     EXPECT_EQ(out2.str(),
               "aesim: Presets beside the host: 0 preset file(s) laid out, 2 from an earlier run removed, "
               "1 file(s) aesim did not make left in place\n"
               "aesim: Documents\\Adobe\\After Effects CC 2018\\User Presets: 1 preset file(s) laid out, "
               "1 from an earlier run removed\n");
-    std::filesystem::remove_all(root);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "plugin/host/es_extension.h"
 #include "tools/aesim/host.h"
 #include "tools/aesim/install_layout.h"
@@ -335,7 +336,8 @@ TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
     ASSERT_FALSE(h.log().empty());
     EXPECT_EQ(h.log().back().detail, "-> there is no plug-in file at C:\\nowhere\\Quorix.aex");
 
-    const std::filesystem::path fake = std::filesystem::temp_directory_path() / L"qx-not-a-library.aex";
+    const qx_test::scratch_folder dir;
+    const std::filesystem::path fake = dir.at("qx-not-a-library.aex");
     { std::ofstream(fake) << "not a library"; }
     EXPECT_FALSE(h.load(fake.wstring()));
     const std::string said = h.log().back().detail;
@@ -343,7 +345,6 @@ TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
     EXPECT_NE(said.find(": "), std::string::npos) << said;
     EXPECT_EQ(said.find("no description"), std::string::npos) << said;
     EXPECT_NE(said.find("(system error "), std::string::npos) << said;
-    std::filesystem::remove(fake);
 }
 
 // A host that loads the plug-in a second time starts a fresh record, and its configured

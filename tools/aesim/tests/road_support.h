@@ -5,7 +5,8 @@
 //
 // The tests' Wine prefix is shared with the demo, so a test that lets the plug-in write the
 // user's folder leaves it as it found a fresh user's: the fixture removes the plug-in's
-// files there before the test and after it.
+// files there before the test and after it. Files of the test's own (a frame, a capture
+// folder) go in its scratch folder.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <system_error>
 
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "tools/aesim/host.h"
 
 namespace road {
@@ -89,7 +91,8 @@ inline std::string last_palette_state(const aesim::host& h)
 }
 
 // Loads the plug-in into a host of the test's project, one idle call for its set-up, the
-// host's main window in front; quits and clears the user's files at the end.
+// host's main window in front; quits and clears the user's files at the end, and removes the
+// scratch folder.
 class host_fixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,6 +129,7 @@ protected:
     HWND palette() { return host_->find_window(L"Effects Popup"); }
     aesim::host& h() { return *host_; }
 
+    qx_test::scratch_folder dir_;
     std::unique_ptr<aesim::host> host_;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kdsdk/kd_exception.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/bitmap_win32.h"
 
@@ -71,15 +72,6 @@ const std::vector<std::uint32_t> quad_premultiplied = {bgra(0, 0, 255, 255), bgr
 
 class bitmap_test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qx_bitmap_" + std::to_string(GetCurrentProcessId()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     file_path path(const char* name) const { return file_path((folder_ / name).wstring()); }
     std::vector<std::uint8_t> file_bytes(const char* name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
@@ -90,7 +82,8 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::filesystem::path folder_;
+    qx_test::scratch_folder scratch_;
+    const std::filesystem::path folder_ = scratch_.root();
 };
 
 using Win32Bitmap = bitmap_test;

@@ -11,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/system_services_fixture.h"
 #include "kdsdk/ui/win32/drop_target_win32.h"
 
@@ -79,13 +80,10 @@ protected:
     drop_target_test() {
         win.create("drop", {100, 100, 300, 200}, 0);
         target_widget.create(win.root(), {0, 0, 50, 50});
-        folder = std::filesystem::temp_directory_path() / ("qx_drop_" + std::to_string(GetCurrentProcessId()));
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "folder");
         std::ofstream(folder / "a.txt") << "a";
         std::ofstream(folder / "b c.png") << "b";
     }
-    ~drop_target_test() override { std::filesystem::remove_all(folder); }
 
     // The path as a dragging program might write it, with forward slashes.
     std::wstring forward(const char* name) const {
@@ -116,7 +114,8 @@ protected:
     window win;
     widget target_widget;
     drop_target target{win.native()};
-    std::filesystem::path folder;
+    qx_test::scratch_folder scratch;
+    const std::filesystem::path folder = scratch.root();
     std::vector<std::wstring> delivered;
     int drops = 0;
 };

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "kdsdk/tests/child_process.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/child_process.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/message_pump.h"
 #include "kdsdk/ui/win32/tests/support/real_input.h"
 #include "plugin/gallery/gallery_platform.h"

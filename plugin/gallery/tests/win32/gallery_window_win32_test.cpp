@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "kdsdk/tests/child_process.h"
+#include "kdsdk/tests/support/child_process.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
 #include "kdsdk/ui/win32/tests/support/real_input.h"
 #include "kdsdk/ui/win32/tests/support/screenshot.h"

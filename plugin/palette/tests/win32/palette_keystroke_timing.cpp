@@ -18,7 +18,7 @@
 
 #include "bench/effect_names.h"
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/native_window_win32.h"
 #include "kdsdk/ui/win32/tests/support/message_pump.h"
 #include "kdsdk/ui/win32/tests/support/system_parent.h"

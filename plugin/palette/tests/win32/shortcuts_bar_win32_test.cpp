@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/pixel_checks.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
 #include "kdsdk/ui/win32/tests/support/screenshot.h"

@@ -16,7 +16,7 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/shell.h"
-#include "kdsdk/tests/scratch_folder.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/text.h"
 #include "kdsdk/ui/win32/tests/support/pixel_checks.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"

@@ -1,4 +1,4 @@
-#include "kdsdk/tests/child_process.h"
+#include "kdsdk/tests/support/child_process.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// A throw-away folder for file-format tests, and whole-file reads and writes that do not go
-// through the code under test.
+// A throw-away folder of the test's own below the system's temporary folder, removed with all
+// it holds when the test ends, and whole-file reads and writes that do not go through the code
+// under test.
 
 #include <algorithm>
 #include <cstdint>
@@ -35,13 +36,14 @@ public:
     scratch_folder() {
         std::random_device rd;
         const auto tag = std::to_string(rd()) + "-" + std::to_string(rd());
-        root_ = std::filesystem::temp_directory_path() / ("qx-formats-" + tag);
+        root_ = std::filesystem::temp_directory_path() / ("qx-scratch-" + tag);
         std::filesystem::create_directories(root_);
     }
     scratch_folder(const scratch_folder&) = delete;
     scratch_folder& operator=(const scratch_folder&) = delete;
     ~scratch_folder() {
         std::error_code ec;
+        // remove_all removes links as links, so a test's link never costs its target.
         std::filesystem::remove_all(root_, ec);
     }
     const std::filesystem::path& root() const { return root_; }
