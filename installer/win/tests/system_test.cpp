@@ -19,33 +19,18 @@
 #include "installer/win/system.h"
 #include "kdsdk/files.h"
 #include "kdsdk/kdpacker.h"
+#include "kdsdk/tests/support/child_process.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return fs::path(self).parent_path();
-}
+using qx_test::program_folder;
+using qx_test::read_text;
+using qx_test::write_text;
 
 // What the installer was built from, copied beside the tests.
-fs::path built(const wchar_t* name) { return own_folder() / L"built" / name; }
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+fs::path built(const wchar_t* name) { return program_folder() / L"built" / name; }
 
 // Every name below a folder, relative to it.
 std::set<std::wstring> listing(const fs::path& folder)
@@ -239,8 +224,8 @@ TEST_F(FindInstallationsInRegistry, InstallsAFoundVersionAsTheWizardAsks)
     std::vector<int> expected(installer::slot_count, 0);
     expected[11] = 2;
     EXPECT_EQ(codes(system), expected);
-    EXPECT_EQ(read_bytes(support / L"Plug-ins\\Keldane\\Quorix.aex"), read_bytes(built(L"Quorix.aex")));
-    EXPECT_EQ(read_bytes(support / L"Scripts\\ScriptUI Panels\\Quorix.jsx"), read_bytes(built(L"Quorix.jsx")));
+    EXPECT_EQ(read_text(support / L"Plug-ins\\Keldane\\Quorix.aex"), read_text(built(L"Quorix.aex")));
+    EXPECT_EQ(read_text(support / L"Scripts\\ScriptUI Panels\\Quorix.jsx"), read_text(built(L"Quorix.jsx")));
     // Nothing else: no temporary file beside the plug-in, the package's folder and script only.
     EXPECT_EQ(listing(support / L"Plug-ins"), (std::set<std::wstring>{L"Keldane", L"Keldane\\Quorix.aex"}));
     EXPECT_EQ(listing(support / L"Scripts"),
@@ -255,7 +240,7 @@ TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
     for (const wchar_t* name : {L"A", L"B", L"C"})
         fs::create_directories(path(name) / L"Plug-ins");
     const fs::path held = path(L"B\\Plug-ins\\Keldane\\Quorix.aex");
-    write_bytes(held, "the plug-in the host has loaded");
+    write_text(held, "the plug-in the host has loaded");
     HANDLE host = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(host, INVALID_HANDLE_VALUE);
 
@@ -269,7 +254,7 @@ TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
     expected[5] = 2;
     expected[7] = 40;
     EXPECT_EQ(codes(system), expected);
-    EXPECT_EQ(read_bytes(held), "the plug-in the host has loaded");
+    EXPECT_EQ(read_text(held), "the plug-in the host has loaded");
     EXPECT_EQ(listing(path(L"B\\Plug-ins\\Keldane")), std::set<std::wstring>{L"Quorix.aex"});
     EXPECT_FALSE(fs::exists(path(L"B\\Scripts")));
     EXPECT_FALSE(fs::exists(path(L"C\\Plug-ins\\Keldane")));
@@ -368,11 +353,11 @@ TEST(PluginWrite, AShortWriteIsAFailure)
 TEST_F(InstallJob, PluginWriteReplacesTheOldFileWhole)
 {
     const fs::path target = path(L"Keldane\\Quorix.aex");
-    write_bytes(target, "old");
+    write_text(target, "old");
     const std::string bytes(300000, 'n');
     const auto size = static_cast<unsigned long>(bytes.size());
     EXPECT_EQ(installer::detail::write_plugin_file(target.wstring(), bytes.data(), size), 0);
-    EXPECT_EQ(read_bytes(target), bytes);
+    EXPECT_EQ(read_text(target), bytes);
     EXPECT_EQ(listing(path(L"Keldane")), std::set<std::wstring>{L"Quorix.aex"});
     // A folder that is not there: nothing can be created.
     EXPECT_EQ(installer::detail::write_plugin_file(at(L"missing\\Quorix.aex"), bytes.data(), 3), 40);
@@ -398,12 +383,12 @@ TEST_F(InstallJob, TheInstallerCarriesThePluginAndTheScriptsPackage)
     EXPECT_TRUE(resource(300).empty());
     FreeLibrary(program);
 
-    EXPECT_EQ(plugin, read_bytes(built(L"Quorix.aex")));
+    EXPECT_EQ(plugin, read_text(built(L"Quorix.aex")));
     ASSERT_FALSE(package.empty());
     EXPECT_EQ(kdsdk::kdpacker::unpack_files(package.data(), package.size(), kdsdk::file_path(at(L"unpacked"))),
               kdsdk::kdpacker::result::success);
     EXPECT_EQ(listing(path(L"unpacked")), (std::set<std::wstring>{L"ScriptUI Panels", L"ScriptUI Panels\\Quorix.jsx"}));
-    EXPECT_EQ(read_bytes(path(L"unpacked\\ScriptUI Panels\\Quorix.jsx")), read_bytes(built(L"Quorix.jsx")));
+    EXPECT_EQ(read_text(path(L"unpacked\\ScriptUI Panels\\Quorix.jsx")), read_text(built(L"Quorix.jsx")));
 }
 
 // Runs a program, its output into a file; its exit code, or -1 when it did not start or end.
@@ -445,16 +430,16 @@ TEST_F(InstallJob, TheInstalledPluginLoadsInTheHost)
 
     // The host runs from the scratch folder, so what it lays out beside itself stays there.
     fs::copy_file(built(L"aesim.exe"), path(L"Support Files\\aesim.exe"));
-    write_bytes(path(L"project.json"),
+    write_text(path(L"project.json"),
                 R"({ "aesim_project": 1, "host": { "major_version": 115, "minor_version": 0, "plugin_id": 7,)"
                 R"( "suppress_interactive_ui": true } })");
-    write_bytes(path(L"steps.txt"), "idle 3\n");
+    write_text(path(L"steps.txt"), "idle 3\n");
     const fs::path transcript = path(L"transcript.txt");
     const std::wstring command = L"\"" + at(L"Support Files\\aesim.exe") + L"\" --plugin \"" +
                                  at(L"Support Files\\Plug-ins\\Keldane\\Quorix.aex") + L"\" \"" + at(L"project.json") +
                                  L"\" \"" + at(L"steps.txt") + L"\"";
-    EXPECT_EQ(run_program(command, transcript), 0) << read_bytes(transcript);
-    const std::string text = read_bytes(transcript);
+    EXPECT_EQ(run_program(command, transcript), 0) << read_text(transcript);
+    const std::string text = read_text(transcript);
     EXPECT_NE(text.find("> load Quorix.aex"), std::string::npos) << text;
     EXPECT_NE(text.find("every suite released"), std::string::npos) << text;
 }

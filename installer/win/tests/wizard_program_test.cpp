@@ -16,27 +16,18 @@
 #include <vector>
 
 #include "installer/wizard/images/installer_art.h"
+#include "kdsdk/tests/support/child_process.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/images/png_writer.h"
+#include "kdsdk/ui/win32/tests/support/screen_capture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qx_test::program_folder;
+using qx_test::read_text;
 
 const wchar_t* const wizard_title = L"Quorix for After Effects Installer";
-
-fs::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return fs::path(self).parent_path();
-}
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool wait_for(const std::function<bool()>& ready, DWORD ms)
 {
@@ -82,36 +73,16 @@ struct capture {
 
 capture capture_client(HWND hwnd)
 {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    capture c{client.right, client.bottom, {}};
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = c.width;
-    bi.bmiHeader.biHeight = -c.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, c.width, c.height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    c.rgba.assign(static_cast<std::size_t>(c.width) * c.height * 4, 0);
-    const auto* bgra = static_cast<const std::uint8_t*>(bits);
-    for (std::size_t i = 0; bgra && i < c.rgba.size(); i += 4) {
-        c.rgba[i] = bgra[i + 2];
-        c.rgba[i + 1] = bgra[i + 1];
-        c.rgba[i + 2] = bgra[i];
-        c.rgba[i + 3] = 255;
-    }
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    const RECT r = kdsdk::ui::win32::testing::client_on_screen(hwnd);
+    const kdsdk::ui::win32::testing::screen_capture shot(r);
+    capture c{r.right - r.left, r.bottom - r.top, {}};
+    c.rgba.reserve(static_cast<std::size_t>(c.width) * c.height * 4);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const std::uint32_t v = shot.at(r.left + x, r.top + y);
+            c.rgba.insert(c.rgba.end(), {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                         static_cast<std::uint8_t>(v), 255});
+        }
     return c;
 }
 
@@ -125,8 +96,8 @@ capture screenshot(HWND hwnd, const std::wstring& name, const capture& before = 
         c = capture_client(hwnd);
     }
     const auto png = kdsdk::ui::encode_png(c.width, c.height, false, c.rgba.data());
-    fs::create_directories(own_folder() / L"screens");
-    std::ofstream(own_folder() / L"screens" / (name + L".png"), std::ios::binary)
+    fs::create_directories(program_folder() / L"screens");
+    std::ofstream(program_folder() / L"screens" / (name + L".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return c;
 }
@@ -201,7 +172,7 @@ protected:
     // kdinstaller.exe "/UAC"; its wizard window once shown.
     HWND start()
     {
-        std::wstring command = L"\"" + (own_folder() / L"built\\kdinstaller.exe").wstring() + L"\" /UAC";
+        std::wstring command = L"\"" + (program_folder() / L"built\\kdinstaller.exe").wstring() + L"\" /UAC";
         STARTUPINFOW info{};
         info.cb = sizeof info;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &process_))
@@ -247,7 +218,7 @@ TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
     page = screenshot(wizard, L"wizard_2_summary", page);
     click(wizard, next_button.x, next_button.y);
 
-    const std::string plugin = read_bytes(own_folder() / L"built\\Quorix.aex");
+    const std::string plugin = read_text(program_folder() / L"built\\Quorix.aex");
     ASSERT_FALSE(plugin.empty());
     const fs::path installed[] = {cc2018 / L"Keldane\\Quorix.aex", other / L"Keldane\\Quorix.aex"};
     const fs::path scripts[] = {cc2018.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx",
@@ -256,9 +227,9 @@ TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
     Sleep(1000);
     screenshot(wizard, L"wizard_3_result", page);
     for (const auto& file : installed)
-        EXPECT_EQ(read_bytes(file), plugin) << file;
+        EXPECT_EQ(read_text(file), plugin) << file;
     for (const auto& file : scripts)
-        EXPECT_EQ(read_bytes(file), read_bytes(own_folder() / L"built\\Quorix.jsx")) << file;
+        EXPECT_EQ(read_text(file), read_text(program_folder() / L"built\\Quorix.jsx")) << file;
 
     // Finish closes the wizard without a question, and the program ends.
     click(wizard, cancel_button.x, cancel_button.y);
@@ -287,12 +258,12 @@ TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
     Sleep(500);
     screenshot(wizard, L"wizard_3_failed");
     screenshot(question, L"wizard_retry_question");
-    EXPECT_EQ(read_bytes(held), "loaded by the host");
+    EXPECT_EQ(read_text(held), "loaded by the host");
 
     // YES (the first button, Enter) retries; the host has let go of the plug-in meanwhile.
     PostMessageW(question, WM_KEYDOWN, VK_RETURN, 0);
-    const std::string plugin = read_bytes(own_folder() / L"built\\Quorix.aex");
-    EXPECT_TRUE(wait_for([&] { return read_bytes(held) == plugin; }, 30000));
+    const std::string plugin = read_text(program_folder() / L"built\\Quorix.aex");
+    EXPECT_TRUE(wait_for([&] { return read_text(held) == plugin; }, 30000));
     EXPECT_TRUE(wait_for([&] { return fs::exists(plugins.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"); }, 30000));
     Sleep(1000);
     EXPECT_EQ(window_of(process_.dwProcessId, L"Failed to install"), nullptr);
@@ -305,7 +276,7 @@ TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
 // and the icon group "IDI_APPICON" holds the seven sizes of our icon.
 TEST(WizardProgramResources, ManifestAndIconGroup)
 {
-    HMODULE program = LoadLibraryExW((own_folder() / L"built\\kdinstaller.exe").c_str(), nullptr,
+    HMODULE program = LoadLibraryExW((program_folder() / L"built\\kdinstaller.exe").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     auto resource = [&](LPCWSTR name, LPCWSTR type) {
@@ -335,7 +306,7 @@ namespace {
 // its shell starts the program with the user's rights and no prompt.)
 TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds)
 {
-    std::wstring command = L"\"" + (own_folder() / L"built\\kdinstaller.exe").wstring() + L"\"";
+    std::wstring command = L"\"" + (program_folder() / L"built\\kdinstaller.exe").wstring() + L"\"";
     STARTUPINFOW info{};
     info.cb = sizeof info;
     PROCESS_INFORMATION first{};

@@ -16,41 +16,18 @@
 #include "installer/wizard/installer_ui.h"
 #include "kdsdk/kd_exception.h"
 #include "kdsdk/shell.h"
+#include "kdsdk/tests/support/child_process.h"
 #include "kdsdk/tests/support/scratch_folder.h"
+#include "kdsdk/ui/win32/tests/support/message_pump.h"
 #include "kdsdk/ui/win32/win32_platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qx_test::program_folder;
+using qx_test::read_text;
+using kdsdk::ui::win32::testing::pump;
 using installer::InstallerUI;
-
-fs::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return fs::path(self).parent_path();
-}
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void pump(DWORD ms)
-{
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount64() >= end)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
 
 struct question_asked {
     std::string title, text;
@@ -183,12 +160,12 @@ TEST_F(Wizard, InstallsTwoVersionsAndFinishes)
               "Quorix for After Effects CC2017 installed.\nQuorix for After Effects CC2018 installed.\n\n"
               "\n\nClick Finish to close the installer.");
     EXPECT_FALSE(wizard->install_thread.joinable());
-    const std::string plugin = read_bytes(own_folder() / L"built\\Quorix.aex");
+    const std::string plugin = read_text(program_folder() / L"built\\Quorix.aex");
     ASSERT_FALSE(plugin.empty());
-    EXPECT_EQ(read_bytes(a / L"Keldane\\Quorix.aex"), plugin);
-    EXPECT_EQ(read_bytes(b / L"Keldane\\Quorix.aex"), plugin);
-    EXPECT_EQ(read_bytes(b.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"),
-              read_bytes(own_folder() / L"built\\Quorix.jsx"));
+    EXPECT_EQ(read_text(a / L"Keldane\\Quorix.aex"), plugin);
+    EXPECT_EQ(read_text(b / L"Keldane\\Quorix.aex"), plugin);
+    EXPECT_EQ(read_text(b.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"),
+              read_text(program_folder() / L"built\\Quorix.jsx"));
 }
 
 // The second of two versions is held open by the host: the question names it with the error
@@ -233,7 +210,7 @@ TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed)
     EXPECT_EQ(wizard->installing_header.text(), "Quorix for After Effects was successfully installed.");
     EXPECT_EQ(wizard->status_label.text(),
               "Quorix for After Effects CC2018 installed.\n\n\n\nClick Finish to close the installer.");
-    EXPECT_EQ(read_bytes(held), read_bytes(own_folder() / L"built\\Quorix.aex"));
+    EXPECT_EQ(read_text(held), read_text(program_folder() / L"built\\Quorix.aex"));
     EXPECT_FALSE(fs::exists(a / L"Keldane\\Quorix.aex"));
 }
 
@@ -384,8 +361,8 @@ TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
     wizard->set_page(3);
     run_job();
     ASSERT_TRUE(wizard->finished);
-    EXPECT_EQ(read_bytes(mine / L"Keldane\\Quorix.aex"), read_bytes(own_folder() / L"built\\Quorix.aex"));
-    EXPECT_EQ(read_bytes(scripts / L"ScriptUI Panels\\Quorix.jsx"), read_bytes(own_folder() / L"built\\Quorix.jsx"));
+    EXPECT_EQ(read_text(mine / L"Keldane\\Quorix.aex"), read_text(program_folder() / L"built\\Quorix.aex"));
+    EXPECT_EQ(read_text(scripts / L"ScriptUI Panels\\Quorix.jsx"), read_text(program_folder() / L"built\\Quorix.jsx"));
 }
 
 // Cancel asks first; OK ends the wizard even while a job runs, and the wizard's end waits for
@@ -408,9 +385,9 @@ TEST_F(Wizard, CancelAsksAndTheEndWaitsForTheJob)
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(wizard->modal_result(), 1);
     wizard.reset();
-    EXPECT_EQ(read_bytes(a / L"Keldane\\Quorix.aex"), read_bytes(own_folder() / L"built\\Quorix.aex"));
-    EXPECT_EQ(read_bytes(a.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"),
-              read_bytes(own_folder() / L"built\\Quorix.jsx"));
+    EXPECT_EQ(read_text(a / L"Keldane\\Quorix.aex"), read_text(program_folder() / L"built\\Quorix.aex"));
+    EXPECT_EQ(read_text(a.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"),
+              read_text(program_folder() / L"built\\Quorix.jsx"));
 }
 
 }  // namespace

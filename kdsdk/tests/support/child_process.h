@@ -3,11 +3,15 @@
 // it the hard way (SIGKILL, TerminateProcess), as a crash or a killed host would.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qx_test {
+
+// The folder of the running test program, where its helpers and inputs are built.
+std::filesystem::path program_folder();
 
 class child_process {
 public:

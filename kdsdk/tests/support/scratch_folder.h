@@ -72,6 +72,19 @@ inline void write_bytes(const std::filesystem::path& p, const bytes& b) {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The same for text held in a std::string; a write makes the file's folder when it is missing.
+inline std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_text(const std::filesystem::path& p, std::string_view text) {
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 inline bytes text_bytes(std::string_view s) { return bytes(s.begin(), s.end()); }
 
 // Little-endian builders for hand-made fixtures.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -47,8 +48,6 @@ protected:
     explicit PaletteWindow(int dpi = 96)
     {
         host.set_screen_dpi(dpi);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = folder_text(dir.at("capture"));
         ui::keyboard::set_key_source([](int) { return false; });
@@ -58,8 +57,6 @@ protected:
     {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     EffectsPopupWindow& palette()
@@ -107,6 +104,7 @@ protected:
     std::vector<quorix::EffectEntry> catalogue = qx_palette::sample_catalogue();
     std::unique_ptr<EffectsPopupWindow> palette_;
     std::vector<std::string> states;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(PaletteWindow, IsBuiltHiddenWithItsToolbarAndTooltips)

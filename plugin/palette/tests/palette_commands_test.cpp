@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -29,8 +30,6 @@ class PaletteCommands : public ::testing::Test {
 protected:
     PaletteCommands()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         ui::keyboard::set_key_source([this](int vk) { return vk == held_key; });
@@ -40,8 +39,6 @@ protected:
     {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     // The palette with the sample catalogue and the given list files.
@@ -101,6 +98,7 @@ protected:
     std::vector<const EffectEntry*> sent;
     std::vector<int> captures;
     int hidden = 0;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(PaletteCommands, DigitsChooseFilledShortcutSlotsFromTheListFile)

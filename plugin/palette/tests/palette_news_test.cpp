@@ -16,6 +16,7 @@
 
 #include "kdsdk/files.h"
 #include "kdsdk/shell.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/timestamp.h"
 #include "kdsdk/ui/headless/headless.h"
@@ -54,8 +55,6 @@ class PaletteNews : public ::testing::Test {
 protected:
     PaletteNews()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings = std::make_unique<quorix::EffectsSettings>();
         settings->capture_folder = qx_test::utf8_of(dir.at("capture"));
@@ -68,8 +67,6 @@ protected:
         palette_.reset();
         kdsdk::set_shell_backend(nullptr);
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     EffectsPopupWindow& palette(const std::string& server)
@@ -98,6 +95,7 @@ protected:
     recording_shell shell;
     std::unique_ptr<quorix::EffectsSettings> settings;
     std::unique_ptr<EffectsPopupWindow> palette_;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 struct badge_case {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -25,8 +26,6 @@ class PaletteSearch : public ::testing::Test {
 protected:
     PaletteSearch()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
@@ -36,8 +35,6 @@ protected:
     {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     EffectsPopupWindow& palette()
@@ -87,6 +84,7 @@ protected:
     std::vector<quorix::EffectEntry> catalogue = qx_palette::sample_catalogue();
     std::unique_ptr<EffectsPopupWindow> palette_;
     std::vector<std::string> states;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(PaletteSearch, TypingListsTheRowsAndTheTraceTellsThemInOrder)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -34,8 +35,6 @@ class PaletteRowMenu : public ::testing::Test {
 protected:
     PaletteRowMenu()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
@@ -45,8 +44,6 @@ protected:
     {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     EffectsPopupWindow& palette(const std::string& shortcuts = "", const std::string& search = "")
@@ -121,6 +118,7 @@ protected:
     std::unique_ptr<EffectsPopupWindow> palette_;
     std::vector<std::string> states;
     ui::event_object listener;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(PaletteRowMenu, AddToFavoritesFromTheRowRerunsTheSearchAndWritesTheFile)

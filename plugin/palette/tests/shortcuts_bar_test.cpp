@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -36,8 +37,6 @@ class ShortcutsBar : public ::testing::Test, public ui::event_object {
 protected:
     ShortcutsBar()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         ui::keyboard::set_key_source([](int) { return false; });
@@ -48,8 +47,6 @@ protected:
     {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     // The palette over the sample catalogue with these list files.
@@ -128,6 +125,7 @@ protected:
     std::vector<EffectEntry> catalogue = qx_palette::sample_catalogue();
     std::unique_ptr<EffectsPopupWindow> palette_;
     std::vector<const EffectEntry*> sent;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(ShortcutsBar, OneButtonPerFilledSlotPackedFromTheLeftWithItsOwnNumber)

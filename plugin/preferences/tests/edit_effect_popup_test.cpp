@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/headless/headless.h"
 #include "kdsdk/ui/keyboard.h"
@@ -177,8 +178,7 @@ TEST_F(Picker, SearchModeShowsTheFieldAloneAndLabelModeTheLabelWithItsButtons)
 TEST_F(Picker, SearchListsWhatThePalettesSearchListsForTheSameLists)
 {
     qx_test::scratch_folder dir;
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
+    const qx_test::scratch_data_folders data_folders(dir);
     std::filesystem::create_directories(dir.at("local/Keldane"));
     qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"),
                          qx_test::text_bytes("-fill\nnoise\nglo=gaussian blur\ngrid\n"));
@@ -211,8 +211,6 @@ TEST_F(Picker, SearchListsWhatThePalettesSearchListsForTheSameLists)
         EXPECT_EQ(listed(picker->row_box), "#Effects, Noise*, Gaussian Blur, Levels (Individual Controls), Tint, "
                                            "-Minus, Two\nLines, #Presets, Grid");
     }
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
 }
 
 TEST_F(Picker, TheWindowsCurrentListCopiesDecideTheSearch)

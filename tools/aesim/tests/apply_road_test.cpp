@@ -17,7 +17,7 @@
 namespace {
 
 using road::dump;
-using road::own_folder;
+using qx_test::program_folder;
 using road::user_folder;
 
 aesim::host_config road_project()
@@ -41,12 +41,12 @@ protected:
     void TearDown() override
     {
         host_fixture::TearDown();
-        aesim::replace_laid_out_files(own_folder() / L"Presets", {});
+        aesim::replace_laid_out_files(program_folder() / L"Presets", {});
     }
     void start(aesim::host_config config, const std::string& shortcuts_file)
     {
-        road::write_file(user_folder() / L"effects_shortcuts.txt", shortcuts_file);
-        aesim::replace_laid_out_files(own_folder() / L"Presets", config.host_presets);
+        qx_test::write_text(user_folder() / L"effects_shortcuts.txt", shortcuts_file);
+        aesim::replace_laid_out_files(program_folder() / L"Presets", config.host_presets);
         host_fixture::start(std::move(config));
         host_->move_mouse({600, 500});
     }
@@ -90,7 +90,7 @@ TEST_F(ApplyRoadOnDesktop, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript
     h().idle(1);
     ASSERT_EQ(h().scripts().size(), 1u) << dump(h());
     std::string path;
-    for (wchar_t c : (own_folder() / L"Presets" / L"Transitions" / L"Fade Out.ffx").wstring())
+    for (wchar_t c : (program_folder() / L"Presets" / L"Transitions" / L"Fade Out.ffx").wstring())
         path += c == L'\\' ? '/' : static_cast<char>(c);
     EXPECT_EQ(h().scripts()[0], "app.project.activeItem.applyPreset(new File(\"" + path + "\"));");
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none");

@@ -65,8 +65,8 @@ protected:
     {
         host_fixture::SetUp();
         std::filesystem::create_directories(captures_);
-        road::write_file(work_ / L"frame.png", png_file(320, 180, 90, top_colour, bottom_colour));
-        road::write_file(captures_ / L"older.png", png_file(64, 36, 36, older_colour, older_colour));
+        qx_test::write_text(work_ / L"frame.png", png_file(320, 180, 90, top_colour, bottom_colour));
+        qx_test::write_text(captures_ / L"older.png", png_file(64, 36, 36, older_colour, older_colour));
         std::filesystem::last_write_time(captures_ / L"older.png",
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         // The user's settings name the test's own capture folder.
@@ -107,7 +107,7 @@ protected:
     // The gallery's window as the screen shows it, saved beside the tests for a look.
     std::optional<aesim::png_pixels> shoot(HWND gallery, const wchar_t* name)
     {
-        const std::filesystem::path file = road::own_folder() / name;
+        const std::filesystem::path file = qx_test::program_folder() / name;
         if (!h().save_screenshot(file.wstring(), gallery))
             return std::nullopt;
         return aesim::read_png(file.wstring());

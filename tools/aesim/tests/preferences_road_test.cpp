@@ -30,7 +30,7 @@ using road::user_folder;
 // and bytes).
 std::map<std::uint32_t, std::string> settings_records()
 {
-    const std::string bytes = road::read_file(user_folder() / L"effects_settings");
+    const std::string bytes = qx_test::read_text(user_folder() / L"effects_settings");
     std::map<std::uint32_t, std::string> out;
     for (std::size_t at = 8; at + 8 <= bytes.size();) {
         std::uint32_t tag = 0, length = 0;

@@ -21,21 +21,15 @@
 #include <string>
 #include <system_error>
 
+#include "kdsdk/tests/support/child_process.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "tools/aesim/host.h"
 
 namespace road {
 
-inline std::filesystem::path own_folder()
-{
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return std::filesystem::path(self).parent_path();
-}
-
 inline std::wstring plugin_path()
 {
-    return (own_folder() / L"Quorix.aex").wstring();
+    return (qx_test::program_folder() / L"Quorix.aex").wstring();
 }
 
 // The maker's folder under the user's local application data.
@@ -56,19 +50,6 @@ inline void clear_user_files()
     for (const wchar_t* name : {L"effects_settings", L"effects_search.txt", L"effects_shortcuts.txt",
                                 L"effects_cache", L"effects_cache.header"})
         std::filesystem::remove(user_folder() / name, ec);
-}
-
-inline void write_file(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string read_file(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 inline std::string dump(const aesim::host& h)

@@ -16,7 +16,7 @@
 namespace {
 
 using road::last_palette_state;
-using road::read_file;
+using qx_test::read_text;
 using road::user_folder;
 
 aesim::host_config project()
@@ -99,16 +99,16 @@ TEST_F(RowMenuRoadOnDesktop, EditsAreWrittenToTheListFilesAndReadBackByTheNextSe
     right_click(100, second_row, {VK_UP, VK_UP, VK_UP, VK_RETURN});
     EXPECT_NE(last_palette_state(*host_).find("2 rows: Effects: [Fast Box Blur], Gaussian Blur"), std::string::npos)
         << last_palette_state(*host_);
-    EXPECT_EQ(read_file(user_folder() / L"effects_search.txt"), "Fast Box Blur\n");
+    EXPECT_EQ(read_text(user_folder() / L"effects_search.txt"), "Fast Box Blur\n");
     // Blacklist (the last item) on Gaussian Blur, now second.
     right_click(100, second_row, {VK_UP, VK_RETURN});
     EXPECT_NE(last_palette_state(*host_).find("1 row: Effects: [Fast Box Blur]"), std::string::npos)
         << last_palette_state(*host_);
-    EXPECT_EQ(read_file(user_folder() / L"effects_search.txt"), "-Gaussian Blur\nFast Box Blur\n");
+    EXPECT_EQ(read_text(user_folder() / L"effects_search.txt"), "-Gaussian Blur\nFast Box Blur\n");
     // Create Shortcut on the favourite (its menu has no Add to Favorites): the palette hides.
     right_click(100, first_row, {VK_UP, VK_UP, VK_RETURN});
     EXPECT_EQ(last_palette_state(*host_), "palette hidden");
-    EXPECT_EQ(read_file(user_folder() / L"effects_shortcuts.txt"), "Fas = Fast Box Blur\n");
+    EXPECT_EQ(read_text(user_folder() / L"effects_shortcuts.txt"), "Fas = Fast Box Blur\n");
     stop();
 
     // A new session of the host: the bar shows the shortcut, the blacklisted effect is gone and
@@ -124,8 +124,8 @@ TEST_F(RowMenuRoadOnDesktop, EditsAreWrittenToTheListFilesAndReadBackByTheNextSe
     EXPECT_NE(last_palette_state(*host_).find("Effects: [Fast Box Blur], Tint"), std::string::npos)
         << last_palette_state(*host_);
     stop();
-    EXPECT_EQ(read_file(user_folder() / L"effects_search.txt"), "-Gaussian Blur\nFast Box Blur\n");
-    EXPECT_EQ(read_file(user_folder() / L"effects_shortcuts.txt"), "Fas = Fast Box Blur\n");
+    EXPECT_EQ(read_text(user_folder() / L"effects_search.txt"), "-Gaussian Blur\nFast Box Blur\n");
+    EXPECT_EQ(read_text(user_folder() / L"effects_shortcuts.txt"), "Fas = Fast Box Blur\n");
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         host_fixture::SetUp();
-        road::write_file(user_folder() / L"effects_shortcuts.txt", "Glo = Glow\nTin = Tint\n");
+        qx_test::write_text(user_folder() / L"effects_shortcuts.txt", "Glo = Glow\nTin = Tint\n");
         // Glow's favourite sends Gaussian Blur instead.
-        road::write_file(user_folder() / L"effects_search.txt", "shine = glow # gaussian blur\n");
+        qx_test::write_text(user_folder() / L"effects_search.txt", "shine = glow # gaussian blur\n");
         aesim::host_config c;
         c.project_name = "Bar.aep";
         c.compositions = {{"Main Comp", {{"Title", "", AEGP_ObjectType_TEXT}}}};

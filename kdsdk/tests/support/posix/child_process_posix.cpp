@@ -12,9 +12,7 @@ extern char** environ;
 
 namespace qx_test {
 
-namespace {
-
-std::string own_folder() {
+std::filesystem::path program_folder() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return ".";
@@ -22,11 +20,9 @@ std::string own_folder() {
     return path.substr(0, path.rfind('/'));
 }
 
-}  // namespace
-
 std::unique_ptr<child_process> child_process::start_sibling(const std::string& program,
                                                             const std::vector<std::string>& args) {
-    const std::string path = own_folder() + "/" + program;
+    const std::string path = program_folder().native() + "/" + program;
     std::vector<std::string> storage{path};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -14,18 +14,18 @@ std::wstring widen(const std::string& s) {
     return w;
 }
 
-std::wstring own_folder() {
+}  // namespace
+
+std::filesystem::path program_folder() {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
     std::wstring path(buffer, n);
-    return path.substr(0, path.find_last_of(L"\\/"));
+    return std::filesystem::path(path.substr(0, path.find_last_of(L"\\/")));
 }
-
-}  // namespace
 
 std::unique_ptr<child_process> child_process::start_sibling(const std::string& program,
                                                             const std::vector<std::string>& args) {
-    const std::wstring path = own_folder() + L"\\" + widen(program) + L".exe";
+    const std::wstring path = program_folder().native() + L"\\" + widen(program) + L".exe";
     // The helper's arguments are plain paths: quoting each is enough.
     std::wstring command = L"\"" + path + L"\"";
     for (const std::string& a : args) command += L" \"" + widen(a) + L"\"";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
 #include "kdsdk/ui/win32/tests/support/system_parent.h"
@@ -38,8 +39,6 @@ class ExportMenuOnWin32 : public platform_test, public event_object {
 protected:
     ExportMenuOnWin32()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
         event_manager::instance()->add_event(palette.get(), this, event_type::capture_request, [this](const event_info& e) {
@@ -51,8 +50,6 @@ protected:
     {
         UnhookWindowsHookEx(hook_);
         palette.reset();
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
     HWND palette_hwnd() { return static_cast<win32_window&>(palette->native()).hwnd(); }
     // Posts the keys, then opens the menu: its loop takes them from the queue.
@@ -73,6 +70,7 @@ protected:
     std::unique_ptr<EffectsPopupWindow> palette;
     std::vector<int> requests;
     HHOOK hook_ = nullptr;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 using ExportMenuOnDesktop = ExportMenuOnWin32;

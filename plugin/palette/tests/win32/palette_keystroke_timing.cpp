@@ -18,6 +18,7 @@
 
 #include "bench/effect_names.h"
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/native_window_win32.h"
 #include "kdsdk/ui/win32/tests/support/message_pump.h"
@@ -54,8 +55,7 @@ int main(int argc, char** argv)
             reps = std::max(1, std::atoi(argv[i] + 14));
     }
     qx_test::scratch_folder dir;
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
+    const qx_test::scratch_data_folders data_folders(dir);
     {
         ui::win32::platform host;
         quorix::EffectsSettings settings;
@@ -148,7 +148,5 @@ int main(int argc, char** argv)
         }
         palette.reset();
     }
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-    kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/pixel_checks.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
@@ -28,16 +29,12 @@ class PaletteOnWin32 : public platform_test {
 protected:
     PaletteOnWin32()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
     }
     ~PaletteOnWin32() override
     {
         palette.reset();
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
     HWND palette_hwnd() { return static_cast<win32_window&>(palette->native()).hwnd(); }
     // Shows the palette with the cursor at a screen point and waits until the screen shows
@@ -63,6 +60,7 @@ protected:
     // The host's main window, which the palette's parent stands for.
     system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 using PaletteOnDesktop = PaletteOnWin32;
@@ -151,8 +149,6 @@ protected:
         if (!std::getenv("QX_DPI144"))
             GTEST_SKIP() << "needs the 144-DPI prefix of run_dpi144.sh";
         SetProcessDPIAware();
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         main_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
         parent.attach_system_window(main_);
@@ -163,8 +159,6 @@ protected:
         palette.reset();
         if (main_)
             DestroyWindow(main_);
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
     qx_test::scratch_folder dir;
@@ -172,6 +166,7 @@ protected:
     HWND main_ = nullptr;
     window parent;
     std::unique_ptr<EffectsPopupWindow> palette;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 TEST_F(Dpi144, FullWidthIsTheRoundedPixelWidthAtTheCursor)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
 #include "kdsdk/ui/win32/tests/support/screenshot.h"
@@ -39,8 +40,6 @@ class RowMenuOnWin32 : public platform_test {
 protected:
     RowMenuOnWin32()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"),
@@ -51,8 +50,6 @@ protected:
     ~RowMenuOnWin32() override
     {
         palette.reset();
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
     HWND palette_hwnd() { return hwnd(*palette); }
     void open_and_type(const wchar_t* text)
@@ -119,6 +116,7 @@ protected:
     quorix::EffectsSettings settings;
     system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 // The rows of "bl" start under the "Effects" header, 30 units each.

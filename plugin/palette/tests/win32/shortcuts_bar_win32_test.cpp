@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kdsdk/files.h"
+#include "kdsdk/tests/support/data_folders.h"
 #include "kdsdk/tests/support/scratch_folder.h"
 #include "kdsdk/ui/win32/tests/support/pixel_checks.h"
 #include "kdsdk/ui/win32/tests/support/platform_test.h"
@@ -31,16 +32,12 @@ class ShortcutsBarOnWin32 : public platform_test, public event_object {
 protected:
     ShortcutsBarOnWin32()
     {
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.at("local")));
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.at("common")));
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
     }
     ~ShortcutsBarOnWin32() override
     {
         palette.reset();
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
-        kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
     // A palette in the scheme with these shortcuts and favourites, shown with a layer at the
     // cursor; answers its window rectangle on the screen.
@@ -74,6 +71,7 @@ protected:
     system_parent main_{200, 100};
     std::unique_ptr<EffectsPopupWindow> palette;
     std::vector<const EffectEntry*> sent;
+    qx_test::scratch_data_folders data_folders{dir};
 };
 
 using ShortcutsBarOnDesktop = ShortcutsBarOnWin32;
