@@ -109,8 +109,8 @@ spread paired(const char* name, const char* goal, int reps, Prepare prepare, Bas
         return {};
     }
     const spread r = spread_of(ratios);
-    std::printf("%-44s ours %9.3f ms  baseline %9.3f ms  ratio min %.2f median %.2f max %.2f  (%s, %d reps)\n",
-                name, spread_of(ours_ms).median, spread_of(base_ms).median, r.min, r.median, r.max, goal, reps);
+    std::printf("%-44s ours %9.3f ms  baseline %9.3f ms  ratio min %.2f median %.2f max %.2f  (%s, %d reps)\n", name,
+                spread_of(ours_ms).median, spread_of(base_ms).median, r.min, r.median, r.max, goal, reps);
     std::fflush(stdout);
     return r;
 }

@@ -106,7 +106,8 @@ void write_empty_cache(const fs::path& data, std::uint64_t limit) {
     std::memcpy(index.data(), "KDMPC\0\0\0", 8);
     for (int i = 0; i < 8; ++i) index[8 + i] = static_cast<std::uint8_t>(limit >> (8 * i));
     index[16] = 50;
-    std::ofstream(data.string() + ".header", std::ios::binary).write(reinterpret_cast<const char*>(index.data()), index.size());
+    std::ofstream(data.string() + ".header", std::ios::binary)
+        .write(reinterpret_cast<const char*>(index.data()), index.size());
     std::ofstream out(data, std::ios::binary);
     const bytes zeros(1 << 20, 0);
     for (int i = 0; i < 5; ++i) out.write(reinterpret_cast<const char*>(zeros.data()), zeros.size());
@@ -124,8 +125,8 @@ public:
         ok_ = sqlite3_prepare_v2(db_, "SELECT value FROM cache WHERE key = ?", -1, &get_, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO cache(key, value, used) VALUES(?, ?, ?)", -1, &put_,
                                  nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_, "DELETE FROM cache WHERE key = (SELECT key FROM cache ORDER BY used LIMIT 1)",
-                                 -1, &evict_, nullptr) == SQLITE_OK;
+              sqlite3_prepare_v2(db_, "DELETE FROM cache WHERE key = (SELECT key FROM cache ORDER BY used LIMIT 1)", -1,
+                                 &evict_, nullptr) == SQLITE_OK;
     }
     ~sqlite_store() {
         sqlite3_finalize(get_);
@@ -242,10 +243,10 @@ void cache_benchmarks(int reps) {
         };
     };
     qx_bench::paired("cache get / copy from one mapping", "goal <= 2", reps, new_order, copy_round, cache_round);
-    qx_bench::paired("cache get / SQLite get (memory-mapped)", "goal <= 0.5", reps, new_order,
-                     sqlite_round(mapped), cache_round);
-    qx_bench::paired("cache get / SQLite get (default reads)", "lower is better", reps, new_order,
-                     sqlite_round(plain), cache_round);
+    qx_bench::paired("cache get / SQLite get (memory-mapped)", "goal <= 0.5", reps, new_order, sqlite_round(mapped),
+                     cache_round);
+    qx_bench::paired("cache get / SQLite get (default reads)", "lower is better", reps, new_order, sqlite_round(plain),
+                     cache_round);
     cache.close();
 
     // Stores into full stores: each new value pushes out the one used longest ago.
@@ -278,7 +279,8 @@ void cache_benchmarks(int reps) {
     const auto sqlite_puts = [&](sqlite_store& db) {
         return [&, p = &db](int) {
             bool good = true;
-            for (int i = 0; i < puts_per_round; ++i) good = p->put(new_key(i), values[static_cast<std::size_t>(i)], true) && good;
+            for (int i = 0; i < puts_per_round; ++i)
+                good = p->put(new_key(i), values[static_cast<std::size_t>(i)], true) && good;
             return good;
         };
     };
@@ -298,8 +300,8 @@ void cache_benchmarks(int reps) {
     };
     qx_bench::paired("cache put (full) / SQLite put (memory-mapped)", "goal < 1", reps, next_round,
                      sqlite_puts(full_mapped), cache_puts, verify_puts(full_mapped));
-    qx_bench::paired("cache put (full) / SQLite put (default)", "goal < 1", reps, next_round,
-                     sqlite_puts(full_plain), cache_puts, verify_puts(full_plain));
+    qx_bench::paired("cache put (full) / SQLite put (default)", "goal < 1", reps, next_round, sqlite_puts(full_plain),
+                     cache_puts, verify_puts(full_plain));
 }
 
 void pool_benchmark(int reps) {
@@ -308,7 +310,8 @@ void pool_benchmark(int reps) {
     kdsdk::thread_pool& pool = kdsdk::thread_pool::instance();
     const int workers = pool.worker_count();
     pool.set_job(static_cast<int>(pool_items), [&](const kdsdk::thread_worker_data& d) {
-        for (int i = d.begin; i < d.end; ++i) target[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)] * 3u + 1u;
+        for (int i = d.begin; i < d.end; ++i)
+            target[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)] * 3u + 1u;
     });
     const auto clear = [&](int) { std::fill(target.begin(), target.end(), 0u); };
     const auto all = [&](std::uint32_t want) {

@@ -31,8 +31,7 @@ struct frame_buffers {
     quorix::frame_pixels view;
 };
 
-frame_buffers make_frame(int bytes_per_channel)
-{
+frame_buffers make_frame(int bytes_per_channel) {
     frame_buffers f;
     f.view.width = width;
     f.view.height = height;
@@ -59,16 +58,14 @@ frame_buffers make_frame(int bytes_per_channel)
     return f;
 }
 
-void convert(frame_buffers& f, kdsdk::thread_pool& pool)
-{
+void convert(frame_buffers& f, kdsdk::thread_pool& pool) {
     quorix::convert_frame(f.view, f.out.data(), static_cast<std::size_t>(width) * 4, pool);
     benchmark::ClobberMemory();
 }
 
 // For comparison: 16 bits through the table alone, four look-ups a pixel (what the capture
 // uses only for the last pixels of a row). The same bytes; checked like the others.
-void convert_by_table(frame_buffers& f, kdsdk::thread_pool& pool)
-{
+void convert_by_table(frame_buffers& f, kdsdk::thread_pool& pool) {
     const std::uint8_t* table = quorix::sixteen_bit_bytes().data();
     quorix::for_each_row_slice(pool, height, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
@@ -86,8 +83,7 @@ void convert_by_table(frame_buffers& f, kdsdk::thread_pool& pool)
     benchmark::ClobberMemory();
 }
 
-void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool)
-{
+void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool) {
     quorix::for_each_row_slice(pool, height, [&](int begin, int end) {
         const std::size_t from = static_cast<std::size_t>(begin) * f.view.row_bytes;
         const std::size_t to = static_cast<std::size_t>(end) * f.view.row_bytes;
@@ -97,8 +93,7 @@ void copy_rows(frame_buffers& f, kdsdk::thread_pool& pool)
 }
 
 template <typename Convert>
-bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert)
-{
+bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert) {
     convert(f, pool);
     std::vector<std::uint8_t> argb =
         quorix::float_image_to_8bit(quorix::convert_to_float(f.view, pool), width, height, pool);
@@ -112,18 +107,15 @@ bool check(frame_buffers& f, kdsdk::thread_pool& pool, Convert&& convert)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int reps = qx_bench::repetitions(argc, argv, 15);
     unsigned workers = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--workers=", 0) == 0)
-            workers = static_cast<unsigned>(std::max(1, std::stoi(a.substr(10))));
+        if (a.rfind("--workers=", 0) == 0) workers = static_cast<unsigned>(std::max(1, std::stoi(a.substr(10))));
     }
     std::optional<kdsdk::thread_pool> own_pool;
-    if (workers)
-        own_pool.emplace(workers);
+    if (workers) own_pool.emplace(workers);
     kdsdk::thread_pool& pool = own_pool ? *own_pool : kdsdk::thread_pool::instance();
     std::printf("capture conversion of %d x %d on %d workers; baseline: memcpy of the same source bytes\n", width,
                 height, pool.worker_count());

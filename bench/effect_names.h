@@ -15,18 +15,18 @@
 namespace qx_bench {
 
 inline std::vector<quorix::EffectEntry> effect_like_catalogue(int count, unsigned seed = 2026) {
-    const char* const first[] = {"Gaussian", "Fast Box", "Directional", "Radial", "Camera Lens", "Channel",
-                                 "Compound", "Smart", "Bilateral", "Motion", "Turbulent", "Fractal",
-                                 "Linear", "Cell", "Light", "Drop", "Inner", "Outer", "Color", "Simple",
-                                 "Advanced", "Optics", "Wave", "Liquid", "Mosaic", "Glass", "Shift",
-                                 "Venetian", "Card", "Ripple"};
-    const char* const second[] = {"Blur", "Glow", "Sharpen", "Noise", "Levels", "Curves", "Tint", "Shadow",
-                                  "Bevel", "Wipe", "Displace", "Warp", "Stroke", "Fill", "Echo", "Tile",
-                                  "Grain", "Key", "Matte", "Balance", "Burst", "Flare", "Sweep", "Dance",
-                                  "Lens", "Pattern", "Gradient", "Twirl", "Spherize", "Emboss"};
+    const char* const first[] = {"Gaussian", "Fast Box", "Directional", "Radial",   "Camera Lens", "Channel",
+                                 "Compound", "Smart",    "Bilateral",   "Motion",   "Turbulent",   "Fractal",
+                                 "Linear",   "Cell",     "Light",       "Drop",     "Inner",       "Outer",
+                                 "Color",    "Simple",   "Advanced",    "Optics",   "Wave",        "Liquid",
+                                 "Mosaic",   "Glass",    "Shift",       "Venetian", "Card",        "Ripple"};
+    const char* const second[] = {"Blur",  "Glow",    "Sharpen",  "Noise",   "Levels",   "Curves", "Tint",  "Shadow",
+                                  "Bevel", "Wipe",    "Displace", "Warp",    "Stroke",   "Fill",   "Echo",  "Tile",
+                                  "Grain", "Key",     "Matte",    "Balance", "Burst",    "Flare",  "Sweep", "Dance",
+                                  "Lens",  "Pattern", "Gradient", "Twirl",   "Spherize", "Emboss"};
     const char* const suffix[] = {"", "", "", " (Legacy)", " Pro", " 2", " HQ", " Lite", " Extra", " 3D"};
-    const char* const preset_folder[] = {"Text - ", "Transitions - ", "Backgrounds - ", "Shapes - ",
-                                         "Behaviors - ", "Image - "};
+    const char* const preset_folder[] = {"Text - ",   "Transitions - ", "Backgrounds - ",
+                                         "Shapes - ", "Behaviors - ",   "Image - "};
     std::mt19937 rng(seed);
     std::vector<quorix::EffectEntry> effects;
     effects.reserve(static_cast<std::size_t>(count));
@@ -53,8 +53,8 @@ inline std::vector<quorix::EffectEntry> effect_like_catalogue(int count, unsigne
 
 // Favourites (every fifth under an alias "fx N") and blacklist entries picked at random.
 inline void pick_lists(const std::vector<quorix::EffectEntry>& effects, int favourites_count, int blacklist_count,
-                       std::vector<quorix::EffectListEntry>& favourites, std::vector<quorix::EffectListEntry>& blacklist,
-                       unsigned seed = 7) {
+                       std::vector<quorix::EffectListEntry>& favourites,
+                       std::vector<quorix::EffectListEntry>& blacklist, unsigned seed = 7) {
     std::mt19937 rng(seed);
     for (int i = 0; i < favourites_count; ++i) {
         const quorix::EffectEntry& e = effects[rng() % effects.size()];

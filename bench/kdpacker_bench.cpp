@@ -60,7 +60,10 @@ struct corpus {
         for (int i = 0; i < 24; ++i) {
             bytes b;
             const int kind = i % 4;
-            const std::size_t n = kind == 0 ? 300 + 700 * i : kind == 1 ? 20000 + 4000 * i : kind == 2 ? 400000 : 150000;
+            const std::size_t n = kind == 0   ? 300 + 700 * i
+                                  : kind == 1 ? 20000 + 4000 * i
+                                  : kind == 2 ? 400000
+                                              : 150000;
             b.reserve(n);
             while (b.size() < n) {
                 if (kind == 3) {
@@ -134,8 +137,8 @@ int main(int argc, char** argv) {
         fs::create_directories(check);
         return static_cast<int>(kdsdk::kdpacker::unpack_files(kd(package), kd(check))) == 0 && c.matches(check);
     };
-    qx_bench::paired("pack / deflate and write one file", "lower is better", reps, [](int) {}, deflate_and_write,
-                     pack, pack_checks);
+    qx_bench::paired(
+        "pack / deflate and write one file", "lower is better", reps, [](int) {}, deflate_and_write, pack, pack_checks);
 
     const auto inflate_and_write = [&](int) {
         fs::create_directories(output);
@@ -157,8 +160,8 @@ int main(int argc, char** argv) {
     };
     const auto unpack_memory = [&](int) {
         fs::create_directories(output);
-        return static_cast<int>(kdsdk::kdpacker::unpack_files(package_bytes.data(), package_bytes.size(),
-                                                              kd(output))) == 0;
+        return static_cast<int>(
+                   kdsdk::kdpacker::unpack_files(package_bytes.data(), package_bytes.size(), kd(output))) == 0;
     };
     qx_bench::paired("unpack (file) / inflate and write the files", "goal <= 1.1", reps, fresh_output,
                      inflate_and_write, unpack_file, matches_output);

@@ -36,7 +36,8 @@ const bench_catalogue& catalogue() {
 // Hits of one bare scan: the least a search of the names can do.
 std::size_t bare_scan(const std::vector<quorix::EffectEntry>& effects, std::string_view query) {
     std::size_t hits = 0;
-    for (const quorix::EffectEntry& e : effects) hits += std::string_view(e.lower_name).find(query) != std::string_view::npos;
+    for (const quorix::EffectEntry& e : effects)
+        hits += std::string_view(e.lower_name).find(query) != std::string_view::npos;
     return hits;
 }
 
@@ -61,16 +62,19 @@ int main(int argc, char** argv) {
             return h == hits;
         };
         const auto ours = [&](int) {
-            for (int i = 0; i < calls_per_round; ++i) search.search(query, c.effects, c.favourites, c.blacklist, results);
+            for (int i = 0; i < calls_per_round; ++i)
+                search.search(query, c.effects, c.favourites, c.blacklist, results);
             return results.size() == listed;
         };
         const std::string name = "search \"" + std::string(q) + "\" (" + std::to_string(listed) + " results)";
-        all.push_back(qx_bench::paired(name.c_str(), "goal 1.20", reps, [](int) {}, baseline, ours));
+        all.push_back(qx_bench::paired(
+            name.c_str(), "goal 1.20", reps, [](int) {}, baseline, ours));
     }
     std::vector<double> medians;
     for (const qx_bench::spread& s : all) medians.push_back(s.median);
     const qx_bench::spread over = qx_bench::spread_of(medians);
-    std::printf("search / bare scan over %d entries, medians of the queries: min %.2f median %.2f max %.2f (goal 1.20)\n",
-                catalogue_size, over.min, over.median, over.max);
+    std::printf(
+        "search / bare scan over %d entries, medians of the queries: min %.2f median %.2f max %.2f (goal 1.20)\n",
+        catalogue_size, over.min, over.median, over.max);
     return qx_bench::exit_code();
 }

@@ -15,9 +15,7 @@
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-}
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 
 void require(bool ok, const char* what) {
     if (!ok) {
@@ -43,20 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(tag == le32(data + offset), "tag differs from the input");
             require(reader.length() == le32(data + offset + 4), "length differs from the input");
             require(size - offset - 8 >= reader.length(), "record outside the input");
-            require(reader.length() == 0 ||
-                        std::memcmp(reader.data(), data + offset + 8, reader.length()) == 0,
+            require(reader.length() == 0 || std::memcmp(reader.data(), data + offset + 8, reader.length()) == 0,
                     "value differs from the input");
             require(writer.write_chunk(tag, reader.data(), reader.length()), "rewrite failed");
             offset += 8 + reader.length();
         }
     }
-    const bool readable = size >= 8 && (std::memcmp(data, "KDCHF\0\0\1", 8) == 0 ||
-                                        std::memcmp(data, "KDCFH\0\0\1", 8) == 0);
+    const bool readable =
+        size >= 8 && (std::memcmp(data, "KDCHF\0\0\1", 8) == 0 || std::memcmp(data, "KDCFH\0\0\1", 8) == 0);
     require(readable || offset == 8, "records read behind a foreign header");
     {
         std::ifstream in(copy, std::ios::binary);
-        const std::vector<char> rewritten((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+        const std::vector<char> rewritten((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         require(rewritten.size() == offset, "the rewritten file has another size");
         require(std::memcmp(rewritten.data(), "KDCHF\0\0\1", 8) == 0, "rewritten header");
         require(std::memcmp(rewritten.data() + 8, data + 8, offset - 8) == 0,

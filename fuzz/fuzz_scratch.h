@@ -1,6 +1,6 @@
 #pragma once
-// A private scratch folder per fuzzing process (on tmpfs where there is one), and the check that an unpack wrote nothing
-// outside its destination.
+// A private scratch folder per fuzzing process (on tmpfs where there is one), and the check that an unpack wrote
+// nothing outside its destination.
 
 #include <unistd.h>
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-void require(bool ok, const char* what)
-{
+void require(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "settings file: %s\n", what);
         std::abort();
@@ -23,8 +22,7 @@ void require(bool ok, const char* what)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto folder = qx_fuzz::scratch_root();
     std::vector<std::uint8_t> bytes{'K', 'D', 'C', 'H', 'F', 0, 0, 1};
     bytes.insert(bytes.end(), data, data + size);

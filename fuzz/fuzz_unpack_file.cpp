@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto package = qx_fuzz::scratch_root() / "package.qxs";
     qx_fuzz::write_file(package, data, size);
     auto dest = qx_fuzz::fresh_destination();
-    const int from_file = static_cast<int>(kdsdk::kdpacker::unpack_files(kdsdk::file_path(package.native()),
-                                                                         kdsdk::file_path(dest.native())));
+    const int from_file = static_cast<int>(
+        kdsdk::kdpacker::unpack_files(kdsdk::file_path(package.native()), kdsdk::file_path(dest.native())));
     qx_fuzz::check_nothing_escaped("package.qxs");
     dest = qx_fuzz::fresh_destination();
     const int from_memory =

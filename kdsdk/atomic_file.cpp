@@ -27,8 +27,7 @@ file_path temporary_name(const file_path& target) {
 
 }  // namespace
 
-atomic_file::atomic_file(const file_path& target)
-    : target_(target), temporary_(temporary_name(target)) {}
+atomic_file::atomic_file(const file_path& target) : target_(target), temporary_(temporary_name(target)) {}
 
 atomic_file::~atomic_file() {
     if (!done_) discard();

@@ -59,8 +59,7 @@ void write_double(std::uint8_t* p, double v) { write64(p, std::bit_cast<std::uin
 
 double now_microseconds() {
     using namespace std::chrono;
-    return static_cast<double>(
-        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 bool exists_with_content(const file_path& path) {
@@ -148,8 +147,7 @@ std::vector<std::uint8_t> blob_cache::get(std::string_view key) {
 
 bool blob_cache::put(std::string_view key, const void* bytes, std::uint64_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (key.empty() || key.find('\0') != std::string_view::npos || bytes == nullptr || size == 0 ||
-        !ensure_ready()) {
+    if (key.empty() || key.find('\0') != std::string_view::npos || bytes == nullptr || size == 0 || !ensure_ready()) {
         return false;
     }
     std::string skey = stored_key(key);
@@ -169,8 +167,7 @@ bool blob_cache::put(std::string_view key, const void* bytes, std::uint64_t size
         place = space_.first_fit(size);
     }
 
-    if ((slot >= slot_capacity() && !grow_index()) ||
-        (place + size > data_.size() && !grow_data(place + size))) {
+    if ((slot >= slot_capacity() && !grow_index()) || (place + size > data_.size() && !grow_data(place + size))) {
         release();
         state_ = failed;
         return false;
@@ -195,12 +192,9 @@ bool blob_cache::put(std::string_view key, const void* bytes, std::uint64_t size
 
 bool blob_cache::ensure_ready() {
     switch (state_) {
-    case ready:
-        return true;
-    case opened:
-        break;
-    default:
-        return false;
+    case ready: return true;
+    case opened: break;
+    default: return false;
     }
     if (map_files() && load_index()) {
         state_ = ready;
@@ -230,8 +224,7 @@ bool blob_cache::map_files() {
     // A missing or empty file (the writable open has just created it) is replaced by a fresh
     // cache. One that holds bytes yet cannot be mapped is locked by another process or out of
     // reach: it is left alone.
-    if ((!index_ok && exists_with_content(index_path_)) ||
-        (!data_ok && exists_with_content(data_path_))) {
+    if ((!index_ok && exists_with_content(index_path_)) || (!data_ok && exists_with_content(data_path_))) {
         state_ = cannot_open;
     }
     return false;
@@ -286,9 +279,9 @@ bool blob_cache::load_index() {
         e.last_used = read_double(s + last_used_at);
         e.stored = read_double(s + stored_at);
         e.slot = i;
-        if (end == nullptr || end == s || e.size == 0 || e.offset > data_size ||
-            e.size > data_size - e.offset || read64(s + slot_at_field) != i ||
-            !std::isfinite(e.last_used) || e.last_used >= max_use_count || !std::isfinite(e.stored)) {
+        if (end == nullptr || end == s || e.size == 0 || e.offset > data_size || e.size > data_size - e.offset ||
+            read64(s + slot_at_field) != i || !std::isfinite(e.last_used) || e.last_used >= max_use_count ||
+            !std::isfinite(e.stored)) {
             return false;
         }
         e.key.assign(reinterpret_cast<const char*>(s),
@@ -346,9 +339,7 @@ std::uint64_t blob_cache::slot_capacity() const {
     return index_.size() < header_size ? 0 : (index_.size() - header_size) / slot_size;
 }
 
-std::uint8_t* blob_cache::slot_at(std::uint64_t slot) const {
-    return index_.base() + header_size + slot * slot_size;
-}
+std::uint8_t* blob_cache::slot_at(std::uint64_t slot) const { return index_.base() + header_size + slot * slot_size; }
 
 void blob_cache::write_slot(const entry& e) {
     std::uint8_t* s = slot_at(e.slot);
@@ -363,9 +354,7 @@ void blob_cache::write_slot(const entry& e) {
     write32(s + in_use_at, 1);
 }
 
-void blob_cache::write_last_used(const entry& e) {
-    write_double(slot_at(e.slot) + last_used_at, e.last_used);
-}
+void blob_cache::write_last_used(const entry& e) { write_double(slot_at(e.slot) + last_used_at, e.last_used); }
 
 void blob_cache::add_entry(entry&& e, bool most_recent) {
     const auto [it, inserted] = entries_.emplace(e.key, std::move(e));
@@ -394,9 +383,7 @@ void blob_cache::remove_entry(entry& e) {
     entries_.erase(entries_.find(e.key));
 }
 
-std::uint64_t blob_cache::find_free_slot() const {
-    return free_slots_.empty() ? slot_count_ : *free_slots_.begin();
-}
+std::uint64_t blob_cache::find_free_slot() const { return free_slots_.empty() ? slot_count_ : *free_slots_.begin(); }
 
 // The header's count covers every slot the index file holds. Slots it takes in may hold
 // leftovers never loaded as entries: they are cleared first.

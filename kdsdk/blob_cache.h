@@ -95,9 +95,7 @@ private:
         std::list<entry*>::iterator recency;
     };
     struct key_hash {
-        std::size_t operator()(const std::string& key) const {
-            return static_cast<std::size_t>(fnv1a_64(key));
-        }
+        std::size_t operator()(const std::string& key) const { return static_cast<std::size_t>(fnv1a_64(key)); }
     };
 
     bool ensure_ready();

@@ -18,14 +18,12 @@ constexpr std::uint8_t legacy_header[8] = {'K', 'D', 'C', 'F', 'H', 0, 0, 1};
 std::uint32_t load_u32(const std::uint8_t* at) {
     std::uint8_t b[4];
     std::memcpy(b, at, 4);
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-           std::uint32_t{b[3]} << 24;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
 }
 
 void store_u32(std::uint8_t* at, std::uint32_t v) {
     const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16),
-                               static_cast<std::uint8_t>(v >> 24)};
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
     std::memcpy(at, b, 4);
 }
 

@@ -92,7 +92,7 @@ private:
     mapped_file file_;
     std::unique_ptr<atomic_file> output_;  // write mode: the temporary file and its target
     bool write_failed_ = false;
-    bool finished_ = false;   // write mode: committed or given up, no more records
+    bool finished_ = false;  // write mode: committed or given up, no more records
     bool committed_ = false;
 };
 

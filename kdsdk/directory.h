@@ -42,9 +42,7 @@ public:
     directory_iterator& operator++() { return increment(); }
     bool ended() const { return listing_ == nullptr; }
     // Two iterators are equal only when both have ended.
-    friend bool operator==(const directory_iterator& a, const directory_iterator& b) {
-        return a.ended() && b.ended();
-    }
+    friend bool operator==(const directory_iterator& a, const directory_iterator& b) { return a.ended() && b.ended(); }
 
 private:
     bool open_listing(const file_path& relative);

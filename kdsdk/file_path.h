@@ -13,12 +13,12 @@ namespace kdsdk {
 class file_path {
 public:
     file_path() = default;
-    file_path(std::wstring_view wide);             // NOLINT(google-explicit-constructor)
-    file_path(const wchar_t* wide);                // NOLINT(google-explicit-constructor)
-    file_path(std::string_view utf8);              // NOLINT(google-explicit-constructor)
-    file_path(const char* utf8);                   // NOLINT(google-explicit-constructor)
-    file_path(const std::string& utf8) : file_path(std::string_view(utf8)) {}   // NOLINT
-    file_path(const std::wstring& wide) : file_path(std::wstring_view(wide)) {} // NOLINT
+    file_path(std::wstring_view wide);                                           // NOLINT(google-explicit-constructor)
+    file_path(const wchar_t* wide);                                              // NOLINT(google-explicit-constructor)
+    file_path(std::string_view utf8);                                            // NOLINT(google-explicit-constructor)
+    file_path(const char* utf8);                                                 // NOLINT(google-explicit-constructor)
+    file_path(const std::string& utf8) : file_path(std::string_view(utf8)) {}    // NOLINT
+    file_path(const std::wstring& wide) : file_path(std::wstring_view(wide)) {}  // NOLINT
 
     // Native text taken as it is, separators untouched: for names the system itself listed
     // (on POSIX a name may hold a backslash, which must not become a separator).

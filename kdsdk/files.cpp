@@ -37,23 +37,20 @@ bool make_dir(const file_path& path) {
     while (!pending.empty()) {
         const file_path& top = pending.back();
         switch (detail::make_one_dir(top)) {
-            case detail::make_result::created:
-                pending.pop_back();
-                break;
-            case detail::make_result::exists:
-                // An existing file in the way would otherwise be taken for a made parent, and
-                // the child would fail with "missing parent" forever.
-                if (!detail::is_folder(top)) return false;
-                pending.pop_back();
-                break;
-            case detail::make_result::missing_parent: {
-                file_path parent = top.stem();
-                if (parent.empty() || pending.size() > 4096) return false;
-                pending.push_back(std::move(parent));
-                break;
-            }
-            case detail::make_result::failed:
-                return false;
+        case detail::make_result::created: pending.pop_back(); break;
+        case detail::make_result::exists:
+            // An existing file in the way would otherwise be taken for a made parent, and
+            // the child would fail with "missing parent" forever.
+            if (!detail::is_folder(top)) return false;
+            pending.pop_back();
+            break;
+        case detail::make_result::missing_parent: {
+            file_path parent = top.stem();
+            if (parent.empty() || pending.size() > 4096) return false;
+            pending.push_back(std::move(parent));
+            break;
+        }
+        case detail::make_result::failed: return false;
         }
     }
     return true;
@@ -100,9 +97,9 @@ file_path make_fresh_dir(const file_path& parent, std::string_view prefix) {
         name += std::to_string(next_serial.fetch_add(1, std::memory_order_relaxed));
         const file_path candidate = parent.append(file_path(name));
         switch (detail::make_one_dir(candidate)) {
-            case detail::make_result::created: return candidate;
-            case detail::make_result::exists: continue;
-            default: return {};
+        case detail::make_result::created: return candidate;
+        case detail::make_result::exists: continue;
+        default: return {};
         }
     }
     return {};
@@ -136,13 +133,9 @@ file_path get_common_data_path() {
     return known_or_override(known_folder::common_data, detail::system_common_data_path);
 }
 
-file_path get_local_data_path() {
-    return known_or_override(known_folder::local_data, detail::system_local_data_path);
-}
+file_path get_local_data_path() { return known_or_override(known_folder::local_data, detail::system_local_data_path); }
 
-file_path get_documents_path() {
-    return known_or_override(known_folder::documents, detail::system_documents_path);
-}
+file_path get_documents_path() { return known_or_override(known_folder::documents, detail::system_documents_path); }
 
 file_path get_registry_path(std::string_view value_name, std::string_view variable_name) {
     file_path found;

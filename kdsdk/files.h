@@ -37,8 +37,8 @@ void testing_override_known_folder(known_folder which, const file_path& path);
 
 struct file_info {
     bool exists = false;
-    std::uint64_t size = 0;         // the low 32 bits of the size
-    std::int64_t creation_time = 0; // Unix seconds
+    std::uint64_t size = 0;          // the low 32 bits of the size
+    std::int64_t creation_time = 0;  // Unix seconds
     std::int64_t modification_time = 0;
 };
 

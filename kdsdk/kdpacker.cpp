@@ -40,8 +40,7 @@ std::filesystem::path fs_path(const file_path& p) { return std::filesystem::path
 // ---- little-endian fields ---------------------------------------------------------------
 
 std::uint32_t load_u32(const std::uint8_t* at) {
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
-           std::uint32_t{at[3]} << 24;
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 
 std::int64_t load_i64(const std::uint8_t* at) {
@@ -93,8 +92,7 @@ bool is_device_name(std::string_view component) {
     for (std::string_view d : fixed)
         if (equals_ascii_nocase(base, d)) return true;
     if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-        (equals_ascii_nocase(base.substr(0, 3), "com") ||
-         equals_ascii_nocase(base.substr(0, 3), "lpt")))
+        (equals_ascii_nocase(base.substr(0, 3), "com") || equals_ascii_nocase(base.substr(0, 3), "lpt")))
         return true;
     return false;
 }
@@ -109,8 +107,7 @@ bool is_parent_reference(std::string_view component) {
 // or device, no way up. '/' counts as a separator too, as it does on both systems.
 bool safe_name(std::string_view name) {
     if (name.empty()) return false;
-    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos)
-        return false;
+    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos) return false;
     if (name.front() == '\\' || name.front() == '/') return false;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -161,14 +158,11 @@ public:
             if (known_folders_.count(at.native())) continue;
             if (detail::is_link(at)) return false;
             switch (detail::make_one_dir(at)) {
-                case detail::make_result::created:
-                    made_folders_.push_back(at);
-                    break;
-                case detail::make_result::exists:
-                    if (!detail::is_folder(at)) return false;
-                    break;
-                default:
-                    return false;
+            case detail::make_result::created: made_folders_.push_back(at); break;
+            case detail::make_result::exists:
+                if (!detail::is_folder(at)) return false;
+                break;
+            default: return false;
             }
             known_folders_.insert(at.native());
         }
@@ -247,8 +241,7 @@ private:
         }
         // Children were made after their parents; only folders left empty are removed, so
         // nothing another program put there meanwhile is lost.
-        for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it)
-            detail::remove_empty_dir(*it);
+        for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) detail::remove_empty_dir(*it);
     }
 
     file_path destination_;
@@ -311,8 +304,7 @@ struct file_record {
 
 bool read_file_record(table_reader& table, file_record& r) {
     std::uint32_t length = 0;
-    if (!table.u32(length) || table.left() < std::uint64_t{length} + file_record_fixed - 4)
-        return false;
+    if (!table.u32(length) || table.left() < std::uint64_t{length} + file_record_fixed - 4) return false;
     r.name.resize(length);
     std::uint8_t fixed[28];
     if (!table.bytes(r.name.data(), length) || !table.bytes(fixed, sizeof fixed)) return false;
@@ -384,8 +376,7 @@ result unpack(package_bytes source, const file_path& destination) {
         if (!read_file_record(table, r)) return bad_file_record;
         const file_path* temporary = staged.stage_file(r.name);
         if (!temporary) return file_unavailable;
-        if (r.packed_size != 0 && (r.data_offset > source.size ||
-                                   source.size - r.data_offset < r.packed_size))
+        if (r.packed_size != 0 && (r.data_offset > source.size || source.size - r.data_offset < r.packed_size))
             return data_unreadable;
         detail::unique_file out = detail::open_file(*temporary, "wb");
         if (!out) return file_unavailable;
@@ -446,8 +437,7 @@ result deflate_file(packed_file& f, std::ofstream& out) {
             deflate(&def.z, last ? Z_FINISH : Z_NO_FLUSH);
             const std::size_t produced = slice - def.z.avail_out;
             f.packed_size += produced;
-            if (!out.write(reinterpret_cast<const char*>(buffer.data()),
-                           static_cast<std::streamsize>(produced)))
+            if (!out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(produced)))
                 return stream_error;
         } while (def.z.avail_out == 0);
         if (last) break;

@@ -24,18 +24,18 @@ namespace kdsdk::kdpacker {
 // Callers turn the numbers into their messages: the values stay as they are.
 enum class result : int {
     success = 0,
-    package_unavailable = 10,   // unpack: cannot be opened; pack: cannot be created
+    package_unavailable = 10,  // unpack: cannot be opened; pack: cannot be created
     bad_magic = 11,
-    bad_file_record = 12,       // a file record is cut off or cannot be read
-    file_unavailable = 20,      // unpack: output cannot be created (or its name is refused);
-                                // pack: an input file cannot be opened
-    data_unreadable = 21,       // input ends inside a file's data, or reading it failed
-    stream_error = 22,          // inflate failed or went past the recorded size; pack:
-                                // writing the package failed or a size passed 4 GiB
-    output_write_failed = 23,   // unpack: writing a file, or moving it into place, failed
-    stream_truncated = 24,      // the packed bytes, or the stream, end before the file does
+    bad_file_record = 12,      // a file record is cut off or cannot be read
+    file_unavailable = 20,     // unpack: output cannot be created (or its name is refused);
+                               // pack: an input file cannot be opened
+    data_unreadable = 21,      // input ends inside a file's data, or reading it failed
+    stream_error = 22,         // inflate failed or went past the recorded size; pack:
+                               // writing the package failed or a size passed 4 GiB
+    output_write_failed = 23,  // unpack: writing a file, or moving it into place, failed
+    stream_truncated = 24,     // the packed bytes, or the stream, end before the file does
     bad_folder_record = 30,
-    folder_unavailable = 31,    // a folder cannot be created (or its name is refused)
+    folder_unavailable = 31,  // a folder cannot be created (or its name is refused)
     zlib_init_failed = 100,
 };
 

@@ -53,8 +53,8 @@ private:
     std::uint64_t view_size_ = 0;  // bytes covered by the current view
     bool opened_ = false;
     int mode_ = read_only;
-    std::intptr_t file_ = -1;      // HANDLE or file descriptor; -1 when absent
-    std::intptr_t mapping_ = 0;    // mapping HANDLE on Windows; unused on POSIX
+    std::intptr_t file_ = -1;    // HANDLE or file descriptor; -1 when absent
+    std::intptr_t mapping_ = 0;  // mapping HANDLE on Windows; unused on POSIX
 };
 
 }  // namespace kdsdk

@@ -26,8 +26,7 @@ std::vector<file_path> file_dialog(os_window_handle parent, int kind, std::strin
                                    const std::vector<file_filter>& filters, int default_filter,
                                    std::string_view default_name);
 // A modal folder picker; empty when cancelled. Throws kd_exception when the dialog fails.
-file_path folder_select_dialog(os_window_handle parent, std::string_view title,
-                               const file_path& start_folder);
+file_path folder_select_dialog(os_window_handle parent, std::string_view title, const file_path& start_folder);
 
 }  // namespace file_browser
 
@@ -40,8 +39,8 @@ class shell_backend {
 public:
     virtual ~shell_backend() = default;
     virtual std::vector<file_path> file_dialog(os_window_handle parent, int kind, std::string_view title,
-                                               const std::vector<file_filter>& filters,
-                                               int default_filter, std::string_view default_name) = 0;
+                                               const std::vector<file_filter>& filters, int default_filter,
+                                               std::string_view default_name) = 0;
     virtual file_path folder_select_dialog(os_window_handle parent, std::string_view title,
                                            const file_path& start_folder) = 0;
     virtual void shell_open(std::string_view target) = 0;

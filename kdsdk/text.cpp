@@ -13,8 +13,13 @@ namespace {
 // the process locale can make a UTF-8 byte count as blank.
 bool is_blank(char c) {
     switch (c) {
-        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': return true;
-        default: return false;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r': return true;
+    default: return false;
     }
 }
 

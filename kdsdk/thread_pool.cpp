@@ -13,8 +13,8 @@ thread_pool& thread_pool::instance() {
 }
 
 thread_pool::thread_pool(unsigned worker_count) {
-    worker_count_ = worker_count != 0 ? static_cast<int>(worker_count)
-                                      : default_worker_count(std::thread::hardware_concurrency());
+    worker_count_ =
+        worker_count != 0 ? static_cast<int>(worker_count) : default_worker_count(std::thread::hardware_concurrency());
     state_ = std::make_shared<shared_state>(worker_count_);
     workers_.reserve(static_cast<std::size_t>(worker_count_));
     for (int i = 0; i < worker_count_; ++i) {

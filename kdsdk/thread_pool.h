@@ -64,12 +64,12 @@ private:
 
         std::vector<std::uint8_t> start_flags;  // 1: a job waits for that worker
         std::atomic<bool> stop{false};
-        std::mutex start_mutex;                 // guards start_flags and the stop request
+        std::mutex start_mutex;  // guards start_flags and the stop request
         std::condition_variable start_condition;
         thread_job job;
         int job_count = 0;
-        int pending = 0;                        // workers not yet done with the current job
-        std::mutex done_mutex;                  // guards pending
+        int pending = 0;        // workers not yet done with the current job
+        std::mutex done_mutex;  // guards pending
         std::condition_variable done_condition;
     };
 

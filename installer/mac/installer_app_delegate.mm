@@ -8,8 +8,7 @@
 
 namespace installer {
 
-int run_wizard()
-{
+int run_wizard() {
     kdsdk::ui::cocoa::platform platform;
     // Its destructor waits for a running install job, so the application never ends in the
     // middle of a copy.
@@ -21,8 +20,7 @@ int run_wizard()
 
 @implementation InstallerAppDelegate
 
-- (void)applicationDidFinishLaunching:(NSNotification*)notification
-{
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
     try {
         installer::run_wizard();
     } catch (const std::exception& error) {
@@ -35,13 +33,11 @@ int run_wizard()
     [NSApp terminate:self];
 }
 
-- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)application
-{
+- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)application {
     return YES;
 }
 
-- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)application
-{
+- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)application {
     return NSTerminateNow;
 }
 

@@ -6,8 +6,7 @@
 
 #import "installer/mac/installer_app_delegate.h"
 
-int main(int argc, const char** argv)
-{
+int main(int argc, const char** argv) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     // No interface file: the delegate is made here and kept for the process.
     [NSApplication sharedApplication];

@@ -12,8 +12,7 @@ std::atomic<const mac_services*> replaced{nullptr};
 
 }  // namespace
 
-const mac_services& system_services()
-{
+const mac_services& system_services() {
     // Made once on first use and kept for the process, like the system services themselves.
     static const struct holder {
         std::unique_ptr<bundle_resources> resources = detail::make_main_bundle_resources();
@@ -31,13 +30,9 @@ const mac_services& system_services()
     return system.services;
 }
 
-void set_services(const mac_services* services)
-{
-    replaced.store(services);
-}
+void set_services(const mac_services* services) { replaced.store(services); }
 
-const mac_services& current_services()
-{
+const mac_services& current_services() {
     const mac_services* services = replaced.load();
     return services ? *services : system_services();
 }

@@ -23,30 +23,25 @@ public:
 
 }  // namespace
 
-kdsdk::file_path main_bundle_folder()
-{
+kdsdk::file_path main_bundle_folder() {
     // GNUstep's main bundle does not know the macOS layout the build gives the application
     // (it looks for "Resources" beside the executable): the bundle is the folder that holds
     // "Contents/MacOS/<executable>".
     kdsdk::cocoa::autorelease_scope pool;
     NSString* executable = [[NSBundle mainBundle] executablePath];
-    if (!executable)
-        return {};
+    if (!executable) return {};
     NSString* macos = [executable stringByDeletingLastPathComponent];
     NSString* contents = [macos stringByDeletingLastPathComponent];
-    if (![[macos lastPathComponent] isEqualToString:@"MacOS"] || ![[contents lastPathComponent] isEqualToString:@"Contents"])
+    if (![[macos lastPathComponent] isEqualToString:@"MacOS"] ||
+        ![[contents lastPathComponent] isEqualToString:@"Contents"])
         return {};
     return kdsdk::file_path::from_native(kdsdk::cocoa::to_utf8([contents stringByDeletingLastPathComponent]));
 }
 
-std::unique_ptr<application_finder> make_system_application_finder()
-{
+std::unique_ptr<application_finder> make_system_application_finder() {
     return std::make_unique<no_application_finder>();
 }
 
-std::unique_ptr<privileged_runner> make_system_privileged_runner()
-{
-    return std::make_unique<refusing_runner>();
-}
+std::unique_ptr<privileged_runner> make_system_privileged_runner() { return std::make_unique<refusing_runner>(); }
 
 }  // namespace installer::detail

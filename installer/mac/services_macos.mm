@@ -23,19 +23,16 @@ using kdsdk::cocoa::to_utf8;
 
 class launch_services_finder : public application_finder {
 public:
-    std::vector<kdsdk::file_path> applications_opening(const kdsdk::file_path& document) override
-    {
+    std::vector<kdsdk::file_path> applications_opening(const kdsdk::file_path& document) override {
         autorelease_scope pool;
         std::vector<kdsdk::file_path> found;
         NSURL* url = [NSURL fileURLWithPath:to_ns_string(document.to_string())];
         CFArrayRef applications = LSCopyApplicationURLsForURL(reinterpret_cast<CFURLRef>(url), kLSRolesAll);
-        if (!applications)
-            return found;
+        if (!applications) return found;
         const CFIndex count = CFArrayGetCount(applications);
         for (CFIndex i = 0; i < count; ++i) {
             NSURL* application = reinterpret_cast<NSURL*>(const_cast<void*>(CFArrayGetValueAtIndex(applications, i)));
-            if (NSString* path = [application path])
-                found.push_back(kdsdk::file_path::from_native(to_utf8(path)));
+            if (NSString* path = [application path]) found.push_back(kdsdk::file_path::from_native(to_utf8(path)));
         }
         CFRelease(applications);
         return found;
@@ -49,22 +46,19 @@ public:
     authorization_session(const authorization_session&) = delete;
     authorization_session& operator=(const authorization_session&) = delete;
 
-    int run(const std::string& tool, const std::vector<std::string>& arguments) override
-    {
+    int run(const std::string& tool, const std::vector<std::string>& arguments) override {
         std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         FILE* pipe = nullptr;
         // The one call that runs a tool as root under these rights; no replacement exists
         // short of a privileged helper.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdeprecated-declarations"
-        const OSStatus started =
-            AuthorizationExecuteWithPrivileges(reference_, tool.c_str(), kAuthorizationFlagDefaults, argv.data(), &pipe);
+        const OSStatus started = AuthorizationExecuteWithPrivileges(reference_, tool.c_str(),
+                                                                    kAuthorizationFlagDefaults, argv.data(), &pipe);
 #pragma clang diagnostic pop
-        if (started != errAuthorizationSuccess)
-            return -1;
+        if (started != errAuthorizationSuccess) return -1;
         // The tool's output ends when it does; the child is then reaped for its exit status
         // (the installer starts no other child processes).
         if (pipe) {
@@ -78,20 +72,15 @@ public:
         do {
             ended = wait(&status);
         } while (ended < 0 && errno == EINTR);
-        if (ended < 0 || !WIFEXITED(status))
-            return -1;
+        if (ended < 0 || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
 
-    entry_kind inspect(const std::string& path) override
-    {
+    entry_kind inspect(const std::string& path) override {
         struct stat info {};
-        if (lstat(path.c_str(), &info) != 0)
-            return errno == ENOENT ? entry_kind::missing : entry_kind::other;
-        if (S_ISLNK(info.st_mode))
-            return entry_kind::link;
-        if (S_ISDIR(info.st_mode))
-            return entry_kind::directory;
+        if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? entry_kind::missing : entry_kind::other;
+        if (S_ISLNK(info.st_mode)) return entry_kind::link;
+        if (S_ISDIR(info.st_mode)) return entry_kind::directory;
         return S_ISREG(info.st_mode) ? entry_kind::file : entry_kind::other;
     }
 
@@ -101,8 +90,7 @@ private:
 
 class authorization_runner : public privileged_runner {
 public:
-    std::unique_ptr<privileged_session> authorize() override
-    {
+    std::unique_ptr<privileged_session> authorize() override {
         AuthorizationRef reference = nullptr;
         if (AuthorizationCreate(nullptr, kAuthorizationEmptyEnvironment, kAuthorizationFlagDefaults, &reference) !=
             errAuthorizationSuccess)
@@ -122,21 +110,16 @@ public:
 
 }  // namespace
 
-kdsdk::file_path main_bundle_folder()
-{
+kdsdk::file_path main_bundle_folder() {
     autorelease_scope pool;
     NSString* path = [[NSBundle mainBundle] bundlePath];
     return path ? kdsdk::file_path::from_native(to_utf8(path)) : kdsdk::file_path();
 }
 
-std::unique_ptr<application_finder> make_system_application_finder()
-{
+std::unique_ptr<application_finder> make_system_application_finder() {
     return std::make_unique<launch_services_finder>();
 }
 
-std::unique_ptr<privileged_runner> make_system_privileged_runner()
-{
-    return std::make_unique<authorization_runner>();
-}
+std::unique_ptr<privileged_runner> make_system_privileged_runner() { return std::make_unique<authorization_runner>(); }
 
 }  // namespace installer::detail

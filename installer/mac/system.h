@@ -57,8 +57,7 @@ public:
     std::array<std::string, slot_count> labels;
 
 private:
-    int install_plugin(privileged_session& session, int slot, const std::string& plugin_folder,
-                       bool custom_is_current);
+    int install_plugin(privileged_session& session, int slot, const std::string& plugin_folder, bool custom_is_current);
     int install_scripts(privileged_session& session, const std::string& script_folder);
     void make_data_folder(privileged_session& session);
 

@@ -7,8 +7,7 @@
 
 #include "kdsdk/kdpacker.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: kdinstaller_packer FOLDER PACKAGE\n";
         return 2;

@@ -10,8 +10,7 @@
 
 namespace {
 
-void run_wizard()
-{
+void run_wizard() {
     kdsdk::ui::win32::platform platform;
     // Its destructor waits for a running install job, so the program never ends in the middle
     // of writing the plug-in.
@@ -21,8 +20,7 @@ void run_wizard()
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int)
-{
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
     return installer::start_installer(command_line ? command_line : L"", installer::own_program_path(),
                                       installer::shell_execute, run_wizard);
 }

@@ -35,27 +35,21 @@ struct registry_key {
     registry_key() = default;
     registry_key(const registry_key&) = delete;
     registry_key& operator=(const registry_key&) = delete;
-    ~registry_key()
-    {
-        if (handle)
-            RegCloseKey(handle);
+    ~registry_key() {
+        if (handle) RegCloseKey(handle);
     }
 };
 
 // The slot a version key selects; -1 for versions that are left out.
-int slot_for_version(const std::wstring& name)
-{
+int slot_for_version(const std::wstring& name) {
     for (const wchar_t* skipped : skipped_versions)
-        if (name == skipped)
-            return -1;
+        if (name == skipped) return -1;
     for (const auto& known : known_versions)
-        if (name == known.key)
-            return known.slot;
+        if (name == known.key) return known.slot;
     return other_slot;
 }
 
-void find_in_view(REGSAM access, std::vector<std::wstring>& folders, std::string& other_label)
-{
+void find_in_view(REGSAM access, std::vector<std::wstring>& folders, std::string& other_label) {
     registry_key versions;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Adobe\\After Effects", 0, access, &versions.handle) !=
         ERROR_SUCCESS)
@@ -78,14 +72,11 @@ void find_in_view(REGSAM access, std::vector<std::wstring>& folders, std::string
             continue;
         const std::wstring version(name, name_length);
         const int slot = slot_for_version(version);
-        if (slot < 0)
-            continue;
-        if (slot == other_slot)
-            other_label = kdsdk::wstring_to_utf8(version);
+        if (slot < 0) continue;
+        if (slot == other_slot) other_label = kdsdk::wstring_to_utf8(version);
         std::wstring folder(value);
         for (wchar_t& c : folder)
-            if (c == L'/')
-                c = L'\\';
+            if (c == L'/') c = L'\\';
         folders[slot] = std::move(folder);
     }
 }
@@ -97,32 +88,26 @@ struct resource_bytes {
     int failure = 0;
 };
 
-resource_bytes find_resource(int id, int missing_code, int unloadable_code)
-{
+resource_bytes find_resource(int id, int missing_code, int unloadable_code) {
     HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_RCDATA);
-    if (!found)
-        return {nullptr, 0, missing_code};
+    if (!found) return {nullptr, 0, missing_code};
     HGLOBAL loaded = LoadResource(nullptr, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = SizeofResource(nullptr, found);
-    if (!data || size == 0)
-        return {nullptr, 0, unloadable_code};
+    if (!data || size == 0) return {nullptr, 0, unloadable_code};
     return {data, size, 0};
 }
 
 // Installs one slot; 0 on success, else its error code.
-int install_slot(const std::wstring& plugin_folder, const std::wstring& script_folder, int resource_id)
-{
+int install_slot(const std::wstring& plugin_folder, const std::wstring& script_folder, int resource_id) {
     if (!plugin_folder.empty()) {
-        if (!detail::is_absolute_folder(plugin_folder))
-            return 40;
+        if (!detail::is_absolute_folder(plugin_folder)) return 40;
         // Plain concatenation, as the host's own folder text is kept: a trailing separator
         // gives a doubled one, which the system accepts.
         const std::wstring target_folder = plugin_folder + L"\\Keldane";
         CreateDirectoryW(target_folder.c_str(), nullptr);
         const resource_bytes plugin = find_resource(resource_id, 20, 30);
-        if (plugin.failure)
-            return plugin.failure;
+        if (plugin.failure) return plugin.failure;
         if (const int code = detail::write_plugin_file(target_folder + L"\\Quorix.aex", plugin.data, plugin.size))
             return code;
     }
@@ -131,11 +116,9 @@ int install_slot(const std::wstring& plugin_folder, const std::wstring& script_f
             return 100 + static_cast<int>(kdsdk::kdpacker::result::folder_unavailable);
         CreateDirectoryW(script_folder.c_str(), nullptr);
         const resource_bytes scripts = find_resource(scripts_resource, 60, 60);
-        if (scripts.failure)
-            return scripts.failure;
+        if (scripts.failure) return scripts.failure;
         const auto result = kdsdk::kdpacker::unpack_files(scripts.data, scripts.size, kdsdk::file_path(script_folder));
-        if (result != kdsdk::kdpacker::result::success)
-            return 100 + static_cast<int>(result);
+        if (result != kdsdk::kdpacker::result::success) return 100 + static_cast<int>(result);
     }
     return 0;
 }
@@ -144,32 +127,25 @@ int install_slot(const std::wstring& plugin_folder, const std::wstring& script_f
 
 namespace detail {
 
-bool is_absolute_folder(const std::wstring& folder)
-{
+bool is_absolute_folder(const std::wstring& folder) {
     auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    if (folder.size() < 3)
-        return false;
+    if (folder.size() < 3) return false;
     const bool drive_path = std::iswalpha(folder[0]) && folder[1] == L':' && separator(folder[2]);
     return drive_path || (separator(folder[0]) && separator(folder[1]));
 }
 
-kdsdk::file_path maker_data_folder(const kdsdk::file_path& common_data)
-{
-    if (!is_absolute_folder(common_data.native()))
-        return {};
+kdsdk::file_path maker_data_folder(const kdsdk::file_path& common_data) {
+    if (!is_absolute_folder(common_data.native())) return {};
     return common_data.append(kdsdk::file_path("Keldane"));
 }
 
 }  // namespace detail
 
-System::System()
-{
-    for (int i = 0; i < slot_count; ++i)
-        labels[i] = slot_labels[i];
+System::System() {
+    for (int i = 0; i < slot_count; ++i) labels[i] = slot_labels[i];
 }
 
-std::vector<std::wstring> System::find_installations()
-{
+std::vector<std::wstring> System::find_installations() {
     std::vector<std::wstring> folders(slot_count);
     std::string other_label;
     find_in_view(KEY_READ, folders, other_label);
@@ -177,20 +153,17 @@ std::vector<std::wstring> System::find_installations()
     BOOL wow64 = FALSE;
     if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64)
         find_in_view(KEY_READ | KEY_WOW64_64KEY, folders, other_label);
-    if (!other_label.empty())
-        labels[other_slot] = other_label;
+    if (!other_label.empty()) labels[other_slot] = other_label;
     return folders;
 }
 
 void System::install(std::vector<std::wstring> plugin_folders, std::vector<std::wstring> script_folders,
-                     bool custom_is_current)
-{
+                     bool custom_is_current) {
     done = false;
     plugin_folders.resize(slot_count);
     script_folders.resize(slot_count);
     for (int i = 0; i < slot_count; ++i) {
-        if (plugin_folders[i].empty() && script_folders[i].empty())
-            continue;
+        if (plugin_folders[i].empty() && script_folders[i].empty()) continue;
         status[i] = status_running;
         int resource_id = plugin_resource;
         if (i == custom_slot)
@@ -205,8 +178,7 @@ void System::install(std::vector<std::wstring> plugin_folders, std::vector<std::
         }
     }
     const kdsdk::file_path data_folder = detail::maker_data_folder(kdsdk::get_common_data_path());
-    if (!data_folder.empty())
-        kdsdk::make_dir(data_folder);
+    if (!data_folder.empty()) kdsdk::make_dir(data_folder);
     done = true;
 }
 

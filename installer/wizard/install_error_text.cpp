@@ -35,13 +35,11 @@ const text_row rows[] = {
 
 }  // namespace
 
-std::string install_error_text(int code)
-{
+std::string install_error_text(int code) {
     const std::string number = std::to_string(code);
     for (const auto& row : rows)
         for (int listed : row.codes)
-            if (listed == code)
-                return row.head + number + row.tail;
+            if (listed == code) return row.head + number + row.tail;
     return "Unkown error (" + number + ").";
 }
 

@@ -12,8 +12,7 @@ const kdsdk::vec4 normal_border{0.4f, 0.4f, 0.4f, 1.0f};
 const kdsdk::vec4 hover_border{0.6f, 0.6f, 0.6f, 1.0f};
 }  // namespace
 
-InstallerButton::InstallerButton()
-{
+InstallerButton::InstallerButton() {
     event_manager& ev = *event_manager::instance();
     ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
     ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) { mouse_enter(); });
@@ -22,29 +21,24 @@ InstallerButton::InstallerButton()
 
 InstallerButton::~InstallerButton() = default;
 
-void InstallerButton::set_text(std::string text)
-{
+void InstallerButton::set_text(std::string text) {
     caption = std::move(text);
     update();
 }
 
-void InstallerButton::mouse_enter()
-{
+void InstallerButton::mouse_enter() {
     border_color = hover_border;
     update();
 }
 
-void InstallerButton::mouse_leave()
-{
+void InstallerButton::mouse_leave() {
     border_color = normal_border;
     update();
 }
 
-void InstallerButton::draw()
-{
+void InstallerButton::draw() {
     drawer* d = get_window() ? get_window()->drawer() : nullptr;
-    if (!d)
-        return;
+    if (!d) return;
     kdsdk::vec4 fill{0.212f, 0.212f, 0.212f, 1.0f};
     kdsdk::vec4 text{0.831f, 0.831f, 0.831f, 1.0f};
     if (!accepts_input()) {

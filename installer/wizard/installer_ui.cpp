@@ -32,8 +32,7 @@ constexpr int H = wizard_height;
 constexpr vec4 clear{0, 0, 0, 0};
 constexpr vec4 white_clear{1, 1, 1, 0};
 
-void place_label(text_label& label, widget& parent, const ivec4& rect, const vec4& back, std::string text)
-{
+void place_label(text_label& label, widget& parent, const ivec4& rect, const vec4& back, std::string text) {
     label.create(parent, rect);
     label.set_background(back);
     label.set_text(std::move(text));
@@ -47,31 +46,24 @@ struct job_folders {
 
 }  // namespace
 
-std::string product_version_title(std::string_view label)
-{
+std::string product_version_title(std::string_view label) {
     return std::string(product_for_host) + " " + std::string(label);
 }
 
-std::string retry_question_text(std::string_view label, int code)
-{
+std::string retry_question_text(std::string_view label, int code) {
     return "The installation of " + product_version_title(label) + " failed!\n\n" + install_error_text(code) +
            "\n\nPlease contact support if you continue to have trouble.\n\nDo you want to retry?";
 }
 
-file_path script_folder_of(const file_path& plugin_folder)
-{
-    return plugin_folder.stem().append(file_path("Scripts"));
-}
+file_path script_folder_of(const file_path& plugin_folder) { return plugin_folder.stem().append(file_path("Scripts")); }
 
 std::string summary_text(const std::array<bool, slot_count>& selected,
                          const std::array<file_path, slot_count>& plugin_folders,
                          const std::array<std::string, slot_count>& labels, const file_path& custom_plugin_folder,
-                         const file_path& custom_script_folder)
-{
+                         const file_path& custom_script_folder) {
     std::string text = std::string("Installing ") + product + " on:\n\n";
     for (int i = 0; i < slot_count; ++i) {
-        if (!selected[i])
-            continue;
+        if (!selected[i]) continue;
         file_path plugin, script;
         if (i == custom_slot) {
             plugin = custom_plugin_folder.append(file_path(maker_folder));
@@ -88,8 +80,7 @@ std::string summary_text(const std::array<bool, slot_count>& selected,
     return text;
 }
 
-InstallerUI::InstallerUI()
-{
+InstallerUI::InstallerUI() {
     question = [this](std::string_view title, const std::string& text, msg_button_type buttons) {
         return ask(title, text, buttons);
     };
@@ -128,8 +119,7 @@ InstallerUI::InstallerUI()
     }
     int n = 0;
     for (int i = 0; i < slot_count; ++i) {
-        if (!selected[i] && i != custom_slot)
-            continue;
+        if (!selected[i] && i != custom_slot) continue;
         check_box& box = version_boxes[i];
         box.create(pages[1], {20, 55 + 25 * n, 290, 25});
         box.set_background(clear);
@@ -196,14 +186,11 @@ InstallerUI::InstallerUI()
     center_window();
 }
 
-InstallerUI::~InstallerUI()
-{
-    if (install_thread.joinable())
-        install_thread.join();
+InstallerUI::~InstallerUI() {
+    if (install_thread.joinable()) install_thread.join();
 }
 
-void InstallerUI::apply_styles()
-{
+void InstallerUI::apply_styles() {
     style_map table;
     auto colour = [&](const char* key, vec4 v) { table[key] = theme::write(v); };
     auto text = [&](const char* key, const char* v) { table[key] = theme::write(std::string(v)); };
@@ -224,35 +211,30 @@ void InstallerUI::apply_styles()
     theme::plugin_map = std::move(table);
 }
 
-void InstallerUI::draw()
-{
+void InstallerUI::draw() {
     kdsdk::ui::drawer* d = window::drawer();
-    if (!d)
-        return;
+    if (!d) return;
     d->set_brush_color(root().theme().get_style<vec4>("default_back_color"));
     d->draw_rect({0, 0, W, H});
     d->set_brush_color({0.275f, 0.275f, 0.275f, 1.0f});
     d->draw_rect({0, H - 50, W, 50});
-    if (banner.is_loaded())
-        d->draw_image(ivec4{0, 0, 160, 310}, banner, true);
+    if (banner.is_loaded()) d->draw_image(ivec4{0, 0, 160, 310}, banner, true);
     d->set_pen_color({0.392f, 0.392f, 0.392f, 1.0f}, 1.0f);
     d->set_pen_style(pen_style_solid, draw_aliased);
     d->draw_line({0, H - 50}, {W, H - 50});
 }
 
-void InstallerUI::set_page(int page)
-{
-    if (page < 0 || page >= page_count)
-        return;
+void InstallerUI::set_page(int page) {
+    if (page < 0 || page >= page_count) return;
     if (page == 0) {
         back_button.enable(false);
     } else if (page == 3) {
         back_button.enable(false);
         next_button.enable(false);
     } else if (page == 2) {
-        summary_label.set_text(summary_text(selected, plugin_folders, system.labels, custom_plugin_folder,
-                                            custom_script_folder),
-                               false, true);
+        summary_label.set_text(
+            summary_text(selected, plugin_folders, system.labels, custom_plugin_folder, custom_script_folder), false,
+            true);
         back_button.enable(true);
     } else {
         back_button.enable(true);
@@ -262,12 +244,10 @@ void InstallerUI::set_page(int page)
     pages[current_page].show(false);
     pages[page].show(true);
     current_page = page;
-    if (page == 3)
-        start_install();
+    if (page == 3) start_install();
 }
 
-void InstallerUI::button_clicked(const event_info& info)
-{
+void InstallerUI::button_clicked(const event_info& info) {
     if (info.source == &back_button) {
         set_page(current_page - 1);
     } else if (info.source == &next_button) {
@@ -277,23 +257,20 @@ void InstallerUI::button_clicked(const event_info& info)
             end_modal(1);
             return;
         }
-        const int result = question("Exit Installer",
-                                    std::string("Are you sure you want to cancel ") + product_for_host + " installation?",
-                                    msg_buttons_ok_cancel);
-        if (result != 0)
-            end_modal(result);
+        const int result = question(
+            "Exit Installer", std::string("Are you sure you want to cancel ") + product_for_host + " installation?",
+            msg_buttons_ok_cancel);
+        if (result != 0) end_modal(result);
     }
 }
 
-void InstallerUI::choose_custom_folder(const event_info& info)
-{
+void InstallerUI::choose_custom_folder(const event_info& info) {
     const bool plugin = info.source == &plugin_path_button;
     if (plugin || info.source == &script_path_button) {
         // A dialog that cannot be shown throws; the platform's error handler reports it.
         const file_path chosen = kdsdk::file_browser::folder_select_dialog(native().native_handle(), "Custom Folder",
                                                                            plugin_folders[custom_slot]);
-        if (chosen.empty())
-            return;
+        if (chosen.empty()) return;
         if (plugin) {
             custom_plugin_folder = chosen;
             custom_plugin_label.set_text("Custom Plugin Path: " + chosen.to_string());
@@ -310,15 +287,13 @@ void InstallerUI::choose_custom_folder(const event_info& info)
     }
 }
 
-void InstallerUI::start_install()
-{
+void InstallerUI::start_install() {
     pages[3].add_timer(1, 200, false);
     timer_handler_id = event_manager::instance()->add_event(&pages[3], this, event_type::timer,
                                                             [this](const event_info&) { poll_install(); });
     std::vector<kdsdk::path_string> plugins(slot_count), scripts(slot_count);
     for (int i = 0; i < slot_count; ++i) {
-        if (!selected[i])
-            continue;
+        if (!selected[i]) continue;
         plugins[i] = plugin_folders[i].native();
         scripts[i] = script_folder_of(plugin_folders[i]).native();
     }
@@ -328,26 +303,23 @@ void InstallerUI::start_install()
     }
     // The job clears these only once it runs: a tick before that would see the last job's end
     // and codes and report them as this job's.
-    for (auto& code : system.status)
-        code.store(status_untouched);
+    for (auto& code : system.status) code.store(status_untouched);
     system.done.store(false);
     install_thread = std::thread(&System::install, &system, std::move(plugins), std::move(scripts), true);
 }
 
-void InstallerUI::poll_install()
-{
+void InstallerUI::poll_install() {
     const bool done = system.done.load();
     std::array<int, slot_count> codes{};
-    for (int i = 0; i < slot_count; ++i)
-        codes[i] = system.status[i].load();
+    for (int i = 0; i < slot_count; ++i) codes[i] = system.status[i].load();
     std::string text;
     int failed = -1;
     for (int i = 0; i < slot_count; ++i) {
         const std::string& label = system.labels[i];
-        if (codes[i] == status_untouched)
-            continue;
+        if (codes[i] == status_untouched) continue;
         if (codes[i] == status_running) {
-            text += std::string("Installing ") + product_for_host + " " + label + std::string(progress_dots, '.') + "\n";
+            text +=
+                std::string("Installing ") + product_for_host + " " + label + std::string(progress_dots, '.') + "\n";
         } else if (codes[i] == status_installed) {
             text += product_version_title(label) + " installed.\n";
             selected[i] = false;
@@ -362,8 +334,7 @@ void InstallerUI::poll_install()
     if (done) {
         event_manager::instance()->remove_event(timer_handler_id);
         pages[3].remove_timer(1);
-        if (install_thread.joinable())
-            install_thread.join();
+        if (install_thread.joinable()) install_thread.join();
         // A retry's first tick replaces this.
         status_label.set_text(text + "\n\nClick Finish to close the installer.");
         if (failed < 0) {
@@ -383,13 +354,12 @@ void InstallerUI::poll_install()
     progress_dots = progress_dots == 3 ? 0 : progress_dots + 1;
 }
 
-void InstallerUI::bind_handler(widget& w, event_type type, void (InstallerUI::*handler)(const event_info&))
-{
-    event_manager::instance()->add_event(&w, this, type, [this, handler](const event_info& info) { (this->*handler)(info); });
+void InstallerUI::bind_handler(widget& w, event_type type, void (InstallerUI::*handler)(const event_info&)) {
+    event_manager::instance()->add_event(&w, this, type,
+                                         [this, handler](const event_info& info) { (this->*handler)(info); });
 }
 
-int InstallerUI::ask(std::string_view title, const std::string& text, msg_button_type buttons)
-{
+int InstallerUI::ask(std::string_view title, const std::string& text, msg_button_type buttons) {
     message_popup popup({360, 200});
     popup.create(this, title, text, buttons);
     return popup.show_modal();

@@ -53,7 +53,8 @@ public:
     void choose_custom_folder(const kdsdk::ui::event_info& info);
     void start_install();
     void poll_install();
-    void bind_handler(kdsdk::ui::widget& w, kdsdk::ui::event_type type, void (InstallerUI::*handler)(const kdsdk::ui::event_info&));
+    void bind_handler(kdsdk::ui::widget& w, kdsdk::ui::event_type type,
+                      void (InstallerUI::*handler)(const kdsdk::ui::event_info&));
 
     // Asks the user a question in a message popup over the wizard and answers its result
     // (1 for the first button). Replaceable, so a test can answer without a modal run.

@@ -27,7 +27,7 @@ private:
     void erase_gap(gap_map::iterator gap);
     static int width_class(std::uint64_t width);
 
-    gap_map gaps_;                  // every gap, all below end_
+    gap_map gaps_;                      // every gap, all below end_
     std::array<gap_map, 64> by_width_;  // the same gaps by floor(log2(width))
     std::uint64_t end_ = 0;
 };

@@ -33,7 +33,7 @@ char32_t decode_one(std::string_view text, std::size_t& i) {
         if (lead == 0xF0) low = 0x90;   // overlong
         if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
     } else {
-        return replacement_character;   // continuation byte, C0, C1 or F5..FF
+        return replacement_character;  // continuation byte, C0, C1 or F5..FF
     }
 
     for (int n = 0; n < extra; ++n) {

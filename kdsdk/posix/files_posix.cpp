@@ -32,9 +32,9 @@ namespace detail {
 make_result make_one_dir(const file_path& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return make_result::created;
     switch (errno) {
-        case EEXIST: return make_result::exists;
-        case ENOENT: return make_result::missing_parent;
-        default: return make_result::failed;  // ENOTDIR: a component is a file
+    case EEXIST: return make_result::exists;
+    case ENOENT: return make_result::missing_parent;
+    default: return make_result::failed;  // ENOTDIR: a component is a file
     }
 }
 

@@ -84,8 +84,7 @@ slot_view read_slot(const bytes& index, std::size_t i) {
 struct index_image {
     bytes data;
 
-    explicit index_image(std::uint64_t slots = 50, std::uint64_t limit = 500 * MiB)
-        : data(24 + 200 * slots, 0) {
+    explicit index_image(std::uint64_t slots = 50, std::uint64_t limit = 500 * MiB) : data(24 + 200 * slots, 0) {
         std::memcpy(data.data(), "KDMPC\0\0\0", 8);
         put64(data, 8, limit);
         put64(data, 16, slots);
@@ -93,8 +92,8 @@ struct index_image {
     void set(std::size_t i, const std::string& key, std::uint64_t offset, std::uint64_t size,
              double last_used = 1.0e15) {
         const std::size_t s = 24 + 200 * i;
-        std::fill(data.begin() + static_cast<std::ptrdiff_t>(s),
-                  data.begin() + static_cast<std::ptrdiff_t>(s + 200), 0);
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(s), data.begin() + static_cast<std::ptrdiff_t>(s + 200),
+                  0);
         std::memcpy(&data[s], key.data(), std::min<std::size_t>(key.size(), 148));
         put64(data, s + 152, offset);
         put64(data, s + 160, size);
@@ -143,8 +142,7 @@ TEST(BlobCacheKey, StoredKeyIsTheLast128BytesAndTheHashOfAll) {
     for (std::size_t i = 0; i < long_key.size(); ++i) {
         long_key[i] = static_cast<char>('a' + i % 26);
     }
-    EXPECT_EQ(blob_cache::stored_key(long_key),
-              long_key.substr(72) + digits(kdsdk::fnv1a_64(long_key)));
+    EXPECT_EQ(blob_cache::stored_key(long_key), long_key.substr(72) + digits(kdsdk::fnv1a_64(long_key)));
 
     std::string other = long_key;
     other[3] = '#';  // differs only within the first 72 bytes
@@ -159,8 +157,9 @@ TEST_F(BlobCacheTest, FirstPutCreatesBothFilesAndTheFirstSlot) {
     EXPECT_EQ(cache.state(), blob_cache::opened);
     EXPECT_FALSE(fs::exists(index_));  // mapped on first use only
 
-    const double before = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count());
+    const double before = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     const bytes value = pattern(1000, 3);
     ASSERT_TRUE(put(cache, "C:/captures/one.png", value));
     EXPECT_EQ(cache.state(), blob_cache::ready);
@@ -212,8 +211,7 @@ TEST_F(BlobCacheTest, DataFileGrowsInTenMebibyteSteps) {
         std::uint64_t file_after;
     };
     // Values are placed back to back: 3, 6, 16 and 39 MiB end points.
-    const step steps[] = {{3 * MiB, 5 * MiB}, {3 * MiB, 15 * MiB}, {10 * MiB, 25 * MiB},
-                          {23 * MiB, 45 * MiB}};
+    const step steps[] = {{3 * MiB, 5 * MiB}, {3 * MiB, 15 * MiB}, {10 * MiB, 25 * MiB}, {23 * MiB, 45 * MiB}};
     blob_cache cache;
     open(cache);
     std::uint8_t seed = 1;
@@ -233,7 +231,7 @@ TEST_F(BlobCacheTest, EvictsWhatWasUsedLongestAgo) {
     ASSERT_TRUE(put(cache, "a", pattern(300, 1)));
     ASSERT_TRUE(put(cache, "b", pattern(300, 2)));
     ASSERT_TRUE(put(cache, "c", pattern(300, 3)));
-    EXPECT_EQ(cache.get("a"), pattern(300, 1));  // a is now the most recent
+    EXPECT_EQ(cache.get("a"), pattern(300, 1));     // a is now the most recent
     ASSERT_TRUE(put(cache, "d", pattern(300, 4)));  // needs room: b goes, d takes its place
     EXPECT_TRUE(cache.get("b").empty());
     ASSERT_TRUE(put(cache, "e", pattern(300, 5)));  // c is the oldest now

@@ -49,8 +49,7 @@ void cache_from_threads() {
     kdsdk::blob_cache cache;
     cache.open(path);
     auto make = [](int key) {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(500 + key * 37),
-                                         static_cast<std::uint8_t>(key));
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(500 + key * 37), static_cast<std::uint8_t>(key));
     };
     std::vector<std::thread> threads;
     std::vector<int> bad(4, 0);

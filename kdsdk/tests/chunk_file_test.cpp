@@ -51,9 +51,9 @@ TEST(ChunkFile, WriterProducesTheExactTwentyEightBytes) {
         EXPECT_TRUE(f.value(3, empty));
         EXPECT_TRUE(f.commit());
     }
-    const bytes expected = {'K', 'D', 'C', 'H', 'F', 0, 0, 1,  //
-                            1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0,  //
-                            3, 0, 0, 0, 0, 0, 0, 0};
+    const bytes expected = {'K', 'D', 'C', 'H', 'F', 0, 0, 1,              //
+                            1,   0,   0,   0,   4,   0, 0, 0, 1, 0, 0, 0,  //
+                            3,   0,   0,   0,   0,   0, 0, 0};
     EXPECT_EQ(read_bytes(dir.at("effects_settings")), expected);
     // Only the target remains: the temporary file was moved, not copied.
     EXPECT_EQ(tree(dir.root()), std::vector<std::string>{"effects_settings"});
@@ -203,7 +203,7 @@ TEST(ChunkFile, ValueReadsTextWholeAndRefusesShortInts) {
     scratch_folder dir;
     bytes file = header();
     put_record(file, 3, text_bytes(std::string("C:\\a\0b", 6)));
-    put_record(file, 8, {1, 2, 3});  // too short for an int
+    put_record(file, 8, {1, 2, 3});               // too short for an int
     put_record(file, 8 + 256, {7, 0, 0, 0, 99});  // longer records give their first four bytes
     put_record(file, 7, {});
     write_bytes(dir.at("f"), file);

@@ -70,12 +70,10 @@ TEST_F(DirectoryWalk, FlatWalkListsSubFoldersButNotTheirContents) {
 TEST_F(DirectoryWalk, RecursiveWalkIsBreadthFirstWithRelativePaths) {
     make_tree();
     const walked w = walk(at("A"), 1);
-    EXPECT_EQ(sorted(w.order), (std::vector<std::string>{"B", "B/C", "B/C/c.txt", "B/b.txt", "D", "D/d.txt",
-                                                         "a.txt"}));
+    EXPECT_EQ(sorted(w.order), (std::vector<std::string>{"B", "B/C", "B/C/c.txt", "B/b.txt", "D", "D/d.txt", "a.txt"}));
     // Every entry of A before any entry of a sub-folder; B's before C's, which was met in B.
     const std::size_t last_of_a = std::max({position(w, "B"), position(w, "D"), position(w, "a.txt")});
-    const std::size_t first_below =
-        std::min({position(w, "B/C"), position(w, "B/b.txt"), position(w, "D/d.txt")});
+    const std::size_t first_below = std::min({position(w, "B/C"), position(w, "B/b.txt"), position(w, "D/d.txt")});
     EXPECT_LT(last_of_a, first_below);
     EXPECT_LT(std::max(position(w, "B/C"), position(w, "B/b.txt")), position(w, "B/C/c.txt"));
     EXPECT_LT(position(w, "D/d.txt"), position(w, "B/C/c.txt"));
@@ -140,7 +138,10 @@ TEST_F(DirectoryWalk, FileLinksAndDanglingLinksAreListedAsLinksOfKindZero) {
         int kind;
         bool link;
     } expected[] = {
-        {"plain.txt", 0, false}, {"sub", 1, false}, {"file_link", 0, true}, {"dangling", 0, true},
+        {"plain.txt", 0, false},
+        {"sub", 1, false},
+        {"file_link", 0, true},
+        {"dangling", 0, true},
     };
     EXPECT_EQ(w.order.size(), std::size(expected));
     for (const auto& e : expected) {

@@ -38,9 +38,10 @@ TEST(FilePath, StemIsTheContainingFolder) {
         const char* path;
         const char* stem;
     } cases[] = {
-        {"C:\\a\\b", "C:\\a"},   {"C:\\a\\b\\", "C:\\a"}, {"C:\\a\\", "C:"},
-        {"C:", ""},             {"name.txt", ""},       {"", ""},
-        {"\\a", ""},            {"\\", ""},
+        {"C:\\a\\b", "C:\\a"}, {"C:\\a\\b\\", "C:\\a"},
+        {"C:\\a\\", "C:"},     {"C:", ""},
+        {"name.txt", ""},      {"", ""},
+        {"\\a", ""},           {"\\", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(p(c.path).stem(), p(c.stem)) << c.path;
@@ -71,8 +72,8 @@ TEST(FilePath, ExtensionIsTextAfterTheLastDotOfTheLastComponent) {
         const char* path;
         const char* extension;
     } cases[] = {
-        {"C:\\x\\shot.final.png", "png"}, {"C:\\dir.d\\file", ""}, {"file", ""},
-        {"C:\\x\\a.", ""},               {"C:\\x\\.qxs", "qxs"}, {"a.tar.gz", "gz"},
+        {"C:\\x\\shot.final.png", "png"}, {"C:\\dir.d\\file", ""}, {"file", ""}, {"C:\\x\\a.", ""},
+        {"C:\\x\\.qxs", "qxs"},           {"a.tar.gz", "gz"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(p(c.path).extension(), c.extension) << c.path;

@@ -193,8 +193,8 @@ TEST_F(Files, SetFileDatesSetsTheModificationTimeInUtc) {
 class KnownFolders : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (auto which : {kdsdk::known_folder::common_data, kdsdk::known_folder::local_data,
-                           kdsdk::known_folder::documents}) {
+        for (auto which :
+             {kdsdk::known_folder::common_data, kdsdk::known_folder::local_data, kdsdk::known_folder::documents}) {
             kdsdk::testing_override_known_folder(which, file_path());
         }
     }

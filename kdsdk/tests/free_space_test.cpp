@@ -42,8 +42,7 @@ TEST(FreeSpace, FirstFitMatchesAWalkOverEveryValue) {
             space.give_back(victim->first, victim->second);
             walk.values.erase(victim);
         }
-        const std::uint64_t end =
-            walk.values.empty() ? 0 : walk.values.rbegin()->first + walk.values.rbegin()->second;
+        const std::uint64_t end = walk.values.empty() ? 0 : walk.values.rbegin()->first + walk.values.rbegin()->second;
         ASSERT_EQ(space.end(), end) << "step " << i;
     }
 }

@@ -58,8 +58,7 @@ std::vector<std::string> unpacked_tree(const scratch_folder& dir) {
         } else if (e.rfind("memory/in/dest/", 0) == 0) {
             memory_side.push_back(e.substr(15));
         } else {
-            const std::vector<std::string> expected = {"file/", "file/in/", "memory/",
-                                                       "memory/in/", "package.qxs"};
+            const std::vector<std::string> expected = {"file/", "file/in/", "memory/", "memory/in/", "package.qxs"};
             EXPECT_NE(std::find(expected.begin(), expected.end(), e), expected.end())
                 << e << " escaped the destination";
         }
@@ -161,8 +160,8 @@ TEST(Kdpacker, TreeRoundTripsThroughFileAndMemory) {
     const bytes package = read_bytes(dir.at("out.qxs"));
     const parsed_package p = parse_package(package);
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.folders, (std::vector<std::string>{"ScriptUI Panels", "ScriptUI Panels\\deep", "hollow",
-                                                   "\xc3\xa9t\xc3\xa9"}));
+    EXPECT_EQ(p.folders,
+              (std::vector<std::string>{"ScriptUI Panels", "ScriptUI Panels\\deep", "hollow", "\xc3\xa9t\xc3\xa9"}));
     std::uint64_t end = 0;
     for (const auto& f : p.files) {
         EXPECT_EQ(f.modification_time, stored_time + 3600) << f.name;
@@ -238,8 +237,8 @@ TEST(Kdpacker, OddButHarmlessNamesAreKept) {
     const unpacked r = unpack_both(dir, pkg.build());
     EXPECT_EQ(r.from_file, result::success);
     EXPECT_EQ(r.from_memory, result::success);
-    EXPECT_EQ(unpacked_tree(dir), (std::vector<std::string>{".hidden/", ".hidden/a..b/",
-                                                             ".hidden/a..b/..x", "console.txt"}));
+    EXPECT_EQ(unpacked_tree(dir),
+              (std::vector<std::string>{".hidden/", ".hidden/a..b/", ".hidden/a..b/..x", "console.txt"}));
 }
 
 TEST(Kdpacker, DamagedPackagesAnswerTheirCodes) {
@@ -348,9 +347,8 @@ TEST(Kdpacker, FailedUnpackLeavesTheDestinationAsItWas) {
         SCOPED_TRACE(side);
         const auto dest = dir.folder(std::string(side) + "/dest");
         fill_destination(dest);
-        const result r = std::string(side) == "file"
-                             ? packer::unpack_files(dir.path("damaged.qxs"), kd(dest))
-                             : packer::unpack_files(damaged.data(), damaged.size(), kd(dest));
+        const result r = std::string(side) == "file" ? packer::unpack_files(dir.path("damaged.qxs"), kd(dest))
+                                                     : packer::unpack_files(damaged.data(), damaged.size(), kd(dest));
         EXPECT_EQ(r, result::stream_error);
         EXPECT_EQ(tree(dest), before) << "no temporary, no new folder, no partial file";
         EXPECT_EQ(read_bytes(dest / "f" / "first"), text_bytes("old first"));

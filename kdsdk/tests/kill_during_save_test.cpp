@@ -20,9 +20,8 @@ constexpr int rounds = 20;
 
 // Starts the helper with args, waits until it saves, kills it after a random pause of up to
 // two save durations, and compares the target with the two versions each time.
-kill_counts kill_the_helper(const scratch_folder& dir, std::vector<std::string> args,
-                            const std::string& target_name, const bytes& old_bytes,
-                            const bytes& new_bytes, clock_type::duration one_save) {
+kill_counts kill_the_helper(const scratch_folder& dir, std::vector<std::string> args, const std::string& target_name,
+                            const bytes& old_bytes, const bytes& new_bytes, clock_type::duration one_save) {
     kill_loop loop;
     loop.helper = "kdsdk_save_child";
     loop.args = std::move(args);
@@ -55,8 +54,8 @@ TEST(KillDuringSave, ChunkFileIsAlwaysTheOldOrTheNewVersion) {
     const bytes old_bytes = read_bytes(fs(target));
     ASSERT_NE(old_bytes, new_bytes);
 
-    const kill_counts r = kill_the_helper(dir, {"chunk", utf8_of(fs(target))}, "effects_settings",
-                                          old_bytes, new_bytes, one_save);
+    const kill_counts r =
+        kill_the_helper(dir, {"chunk", utf8_of(fs(target))}, "effects_settings", old_bytes, new_bytes, one_save);
     EXPECT_EQ(r.old_content + r.new_content, rounds);
     EXPECT_GT(r.new_content, 0) << "no kill came late enough for a save to complete";
 }
@@ -68,9 +67,9 @@ TEST(KillDuringSave, PackageIsAlwaysTheOldOrTheNewPackage) {
         for (int i = 0; i < 4; ++i) {
             bytes content(40000 + 9000 * i);
             for (auto& c : content) c = static_cast<std::uint8_t>(gen() % (side[0] == 'a' ? 7 : 256));
-            write_bytes(dir.folder(std::string("src_") + side + "/sub" + std::to_string(i % 2)) /
-                            ("file" + std::to_string(i)),
-                        content);
+            write_bytes(
+                dir.folder(std::string("src_") + side + "/sub" + std::to_string(i % 2)) / ("file" + std::to_string(i)),
+                content);
         }
     }
     const kdsdk::file_path a = dir.path("src_a"), b = dir.path("src_b");

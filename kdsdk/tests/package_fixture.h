@@ -29,10 +29,10 @@ inline bytes deflate9(const bytes& in) {
 
 struct fixture_file {
     std::string name;
-    bytes stream;                          // the packed bytes
-    std::uint32_t size = 0;                // recorded uncompressed size
-    std::optional<std::uint32_t> packed;   // recorded packed size; default stream.size()
-    std::optional<std::uint32_t> offset;   // recorded data offset; default where it lands
+    bytes stream;                         // the packed bytes
+    std::uint32_t size = 0;               // recorded uncompressed size
+    std::optional<std::uint32_t> packed;  // recorded packed size; default stream.size()
+    std::optional<std::uint32_t> offset;  // recorded data offset; default where it lands
     std::int64_t creation_time = 1477932614;
     std::int64_t modification_time = 1477932614;
 };
@@ -121,8 +121,8 @@ inline parsed_package parse_package(const bytes& b) {
     if (!u32(count)) return p;
     for (std::uint32_t i = 0; i < count; ++i) {
         parsed_package::file f;
-        if (!name(f.name) || !u32(f.size) || !u32(f.packed) || !u32(f.offset) ||
-            !i64(f.creation_time) || !i64(f.modification_time))
+        if (!name(f.name) || !u32(f.size) || !u32(f.packed) || !u32(f.offset) || !i64(f.creation_time) ||
+            !i64(f.modification_time))
             return p;
         p.files.push_back(f);
     }

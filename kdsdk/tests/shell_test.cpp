@@ -25,7 +25,9 @@ public:
         return kdsdk::file_path("C:/chosen");
     }
     void shell_open(std::string_view target) override { calls.push_back("open " + std::string(target)); }
-    void shell_reveal(const kdsdk::file_path& path) override { calls.push_back("reveal " + path.filename().to_string()); }
+    void shell_reveal(const kdsdk::file_path& path) override {
+        calls.push_back("reveal " + path.filename().to_string());
+    }
 
     std::vector<std::string> calls;
     kdsdk::os_window_handle last_parent = nullptr;
@@ -40,9 +42,9 @@ TEST_F(ShellSeam, FreeFunctionsGoThroughTheInstalledBackend) {
     recording_shell fake;
     kdsdk::set_shell_backend(&fake);
     int owner = 0;
-    const auto chosen = kdsdk::file_browser::file_dialog(&owner, kdsdk::file_browser::save_dialog, "Export",
-                                                         {{"JPG files (*.jpg)", "*.jpg"}, {"PNG files (*.png)", "*.png"}},
-                                                         1, "frame");
+    const auto chosen =
+        kdsdk::file_browser::file_dialog(&owner, kdsdk::file_browser::save_dialog, "Export",
+                                         {{"JPG files (*.jpg)", "*.jpg"}, {"PNG files (*.png)", "*.png"}}, 1, "frame");
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].filename().to_string(), "shot.png");
     EXPECT_EQ(fake.last_parent, &owner);
@@ -50,10 +52,9 @@ TEST_F(ShellSeam, FreeFunctionsGoThroughTheInstalledBackend) {
               kdsdk::file_path("C:/chosen"));
     kdsdk::shell_open("http://example.invalid/products/recent/");
     kdsdk::shell_reveal(kdsdk::file_path("C:/a b/c d.png"));
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"file_dialog 0 Export 2 1 frame", "folder Capture folder " +
-                                                        kdsdk::file_path("C:/x").to_string(),
-                                                    "open http://example.invalid/products/recent/",
-                                                    "reveal c d.png"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"file_dialog 0 Export 2 1 frame",
+                                                    "folder Capture folder " + kdsdk::file_path("C:/x").to_string(),
+                                                    "open http://example.invalid/products/recent/", "reveal c d.png"}));
 }
 
 }  // namespace

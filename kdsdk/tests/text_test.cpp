@@ -32,7 +32,9 @@ TEST(TextConversion, ConvertsExactlyTheViewNotPastIt) {
 }
 
 TEST(TextConversion, InvalidUtf8BecomesReplacementCharacter) {
-    const std::wstring converted = kdsdk::utf8_to_wstring("a\xFF" "b");
+    const std::wstring converted = kdsdk::utf8_to_wstring(
+        "a\xFF"
+        "b");
     EXPECT_EQ(converted, std::wstring(L"a\uFFFDb"));
 }
 
@@ -45,17 +47,19 @@ TEST(TextConversion, Utf16IsTheSameOnEveryPlatform) {
         {"Blur", u"Blur"},
         {"Caf\xC3\xA9 \xE6\x97\xA5", u"Caf\u00E9 \u65E5"},
         {"\xF0\x9F\x8E\xAC x", {0xD83C, 0xDFAC, u' ', u'x'}},  // a pair, not one wide unit
-        {"\xEF\xBF\xBF", {0xFFFF}},                              // the last unit before the pairs
+        {"\xEF\xBF\xBF", {0xFFFF}},                            // the last unit before the pairs
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kdsdk::utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
         EXPECT_EQ(kdsdk::utf16_to_utf8(c.utf16), c.utf8) << c.utf8;
     }
     // Ill-formed input on either side becomes U+FFFD, never a stray surrogate or a lost letter.
-    EXPECT_EQ(kdsdk::utf8_to_utf16("a\xFF" "b\xED\xA0\x80"),
+    EXPECT_EQ(kdsdk::utf8_to_utf16("a\xFF"
+                                   "b\xED\xA0\x80"),
               (std::u16string{u'a', 0xFFFD, u'b', 0xFFFD, 0xFFFD, 0xFFFD}));
     EXPECT_EQ(kdsdk::utf16_to_utf8(std::u16string{u'a', 0xD800, u'b', 0xDC00}),
-              "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(kdsdk::utf16_to_utf8(std::u16string{0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF");
 }
 

@@ -31,8 +31,7 @@ const slice_case slice_cases[] = {
 
 // Runs the pool once and answers what every worker was handed, checking it was called once.
 slices run_and_record(thread_pool& pool, int count) {
-    std::vector<thread_worker_data> seen(static_cast<std::size_t>(pool.worker_count()),
-                                         thread_worker_data{-1, -1, -1});
+    std::vector<thread_worker_data> seen(static_cast<std::size_t>(pool.worker_count()), thread_worker_data{-1, -1, -1});
     std::vector<int> calls(seen.size(), 0);
     pool.set_job(count, [&](const thread_worker_data& d) {
         seen[static_cast<std::size_t>(d.index)] = d;
@@ -63,8 +62,7 @@ TEST(ThreadPoolSlice, CutsInWorkerOrderWithTheLastTakingTheRest) {
 TEST(ThreadPoolSlice, RunHandsEveryWorkerItsSlice) {
     for (const slice_case& c : slice_cases) {
         thread_pool pool(static_cast<unsigned>(c.workers));
-        EXPECT_EQ(run_and_record(pool, c.count), c.expected)
-            << "n=" << c.count << " w=" << c.workers;
+        EXPECT_EQ(run_and_record(pool, c.count), c.expected) << "n=" << c.count << " w=" << c.workers;
         pool.stop();
     }
 }

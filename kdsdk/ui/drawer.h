@@ -46,7 +46,9 @@ public:
         if (!text.empty()) impl_->draw_text_clipped(layout, clip, text);
     }
     std::vector<float> get_caret_positions(std::string_view text) { return impl_->get_caret_positions(text); }
-    void draw_shadow(const ivec4& rect, _vec2<int> offset, std::uint32_t size) { impl_->draw_shadow(rect, offset, size); }
+    void draw_shadow(const ivec4& rect, _vec2<int> offset, std::uint32_t size) {
+        impl_->draw_shadow(rect, offset, size);
+    }
     void start_draw(widget& w, const ivec4& update_ltrb) { impl_->start_draw(w, update_ltrb); }
     void end_draw() { impl_->end_draw(); }
 

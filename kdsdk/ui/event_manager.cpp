@@ -45,8 +45,7 @@ event_manager::thread_state& event_manager::this_thread() {
 
 bool event_manager::firing() { return this_thread().innermost != nullptr; }
 
-std::uint32_t event_manager::add_event(event_object* source, void* listener, event_type type,
-                                       event_handler handler) {
+std::uint32_t event_manager::add_event(event_object* source, void* listener, event_type type, event_handler handler) {
     const std::uint32_t id = current_id_++;
     auto n = std::make_unique<node>();
     n->id = id;

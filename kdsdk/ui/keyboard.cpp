@@ -39,22 +39,22 @@ std::string key_name(std::uint32_t key_data) {
 
 bool is_key_down(key k) {
     switch (k) {
-        // The system reports AltGr as left Ctrl with right Alt: that is never Ctrl.
-        case any_ctrl: return (down(keys::left_ctrl) || down(keys::right_ctrl)) && !down(keys::right_alt);
-        case left_ctrl: return down(keys::left_ctrl);
-        case right_ctrl: return down(keys::right_ctrl);
-        case any_shift: return down(keys::left_shift) || down(keys::right_shift);
-        case left_shift: return down(keys::left_shift);
-        case right_shift: return down(keys::right_shift);
-        case any_alt: return down(keys::left_alt) || down(keys::right_alt);
-        case left_alt: return down(keys::left_alt);
-        case right_alt: return down(keys::right_alt);
-        case any_win: return down(keys::left_win) || down(keys::right_win);
-        case left_win: return down(keys::left_win);
-        case right_win: return down(keys::right_win);
-        case space: return down(keys::space);
-        case tab: return down(keys::tab);
-        default: return down(k);
+    // The system reports AltGr as left Ctrl with right Alt: that is never Ctrl.
+    case any_ctrl: return (down(keys::left_ctrl) || down(keys::right_ctrl)) && !down(keys::right_alt);
+    case left_ctrl: return down(keys::left_ctrl);
+    case right_ctrl: return down(keys::right_ctrl);
+    case any_shift: return down(keys::left_shift) || down(keys::right_shift);
+    case left_shift: return down(keys::left_shift);
+    case right_shift: return down(keys::right_shift);
+    case any_alt: return down(keys::left_alt) || down(keys::right_alt);
+    case left_alt: return down(keys::left_alt);
+    case right_alt: return down(keys::right_alt);
+    case any_win: return down(keys::left_win) || down(keys::right_win);
+    case left_win: return down(keys::left_win);
+    case right_win: return down(keys::right_win);
+    case space: return down(keys::space);
+    case tab: return down(keys::tab);
+    default: return down(k);
     }
 }
 

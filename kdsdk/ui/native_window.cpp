@@ -106,7 +106,9 @@ void native_window::process_timer_event(std::uint32_t native_id) {
 
 void native_window::deliver_double_click(std::uint64_t button) {
     if (!owner_) return;
-    owner_->process_event(owner_->has_event_at_mouse(event_type::mouse_double_click) ? event_type::mouse_double_click : event_type::mouse_down, button);
+    owner_->process_event(owner_->has_event_at_mouse(event_type::mouse_double_click) ? event_type::mouse_double_click
+                                                                                     : event_type::mouse_down,
+                          button);
 }
 
 }  // namespace kdsdk::ui

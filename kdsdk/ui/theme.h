@@ -78,8 +78,9 @@ public:
             if constexpr (std::is_same_v<T, image_stream>) {
                 image_stream s;
                 if (v.bytes.size() >= sizeof(T)) std::memcpy(&s, raw, sizeof(T));
-                return s.data ? s : image_stream{nullptr, 0, s.frame_count ? s.frame_count : 1,
-                                                  s.scale > 0 ? s.scale : 1.0f};
+                return s.data
+                           ? s
+                           : image_stream{nullptr, 0, s.frame_count ? s.frame_count : 1, s.scale > 0 ? s.scale : 1.0f};
             } else {
                 T out;
                 std::memcpy(&out, raw, sizeof(T));

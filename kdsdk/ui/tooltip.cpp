@@ -7,9 +7,9 @@ namespace kdsdk::ui {
 void tooltip::set_font(ui::drawer& d, bool for_title) {
     const ui::theme& t = styles();
     if (for_title) {
-        d.set_text_font(t.get_style<std::string>("tooltip_title_font_name"), t.get_style<float>("tooltip_title_font_size"),
-                        t.get_style<font_weight>("tooltip_title_font_weight"),
-                        t.get_style<font_style>("tooltip_title_font_style"));
+        d.set_text_font(
+            t.get_style<std::string>("tooltip_title_font_name"), t.get_style<float>("tooltip_title_font_size"),
+            t.get_style<font_weight>("tooltip_title_font_weight"), t.get_style<font_style>("tooltip_title_font_style"));
     } else {
         d.set_text_font(t.get_style<std::string>("tooltip_font_name"), t.get_style<float>("tooltip_font_size"),
                         t.get_style<font_weight>("tooltip_font_weight"), t.get_style<font_style>("tooltip_font_style"));

@@ -161,9 +161,7 @@ bool window::process_event(event_type type, std::uint64_t parameter) {
             if (w->accepts_input() && events().fire_event(w, event_type::mouse_wheel, parameter)) break;
         }
         break;
-    case event_type::mouse_leave:
-        deliver(hovered_, event_type::mouse_leave, parameter);
-        break;
+    case event_type::mouse_leave: deliver(hovered_, event_type::mouse_leave, parameter); break;
     case event_type::mouse_move:
         if (captured && captured->accepts_input()) {
             events().fire_event(captured, event_type::mouse_move, parameter);
@@ -209,14 +207,9 @@ bool window::process_event(event_type type, std::uint64_t parameter) {
         deliver(focused_, type, 0);
         events().fire_event(this, type, 0);
         break;
-    case event_type::files_dropped:
-        deliver(under_mouse(), event_type::files_dropped, parameter);
-        break;
-    case event_type::ime_composition:
-        deliver(focused_, event_type::ime_composition, parameter);
-        break;
-    default:
-        break;
+    case event_type::files_dropped: deliver(under_mouse(), event_type::files_dropped, parameter); break;
+    case event_type::ime_composition: deliver(focused_, event_type::ime_composition, parameter); break;
+    default: break;
     }
     return true;
 }

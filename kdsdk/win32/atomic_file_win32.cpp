@@ -16,9 +16,8 @@ constexpr DWORD replace_pause_ms = 10;
 unsigned long process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
 bool flush_to_disk(const file_path& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool ok = FlushFileBuffers(file) != 0;
     CloseHandle(file);
@@ -30,8 +29,7 @@ bool replace(const file_path& source, const file_path& target, bool durable) {
     for (int attempt = 0; attempt < replace_attempts; ++attempt) {
         if (MoveFileExW(source.c_str(), target.c_str(), flags)) return true;
         const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
-            error != ERROR_LOCK_VIOLATION)
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
             return false;
         Sleep(replace_pause_ms);
     }

@@ -55,9 +55,9 @@ namespace detail {
 make_result make_one_dir(const file_path& path) {
     if (_wmkdir(path.c_str()) == 0) return make_result::created;
     switch (errno) {
-        case EEXIST: return make_result::exists;
-        case ENOENT: return make_result::missing_parent;
-        default: return make_result::failed;
+    case EEXIST: return make_result::exists;
+    case ENOENT: return make_result::missing_parent;
+    default: return make_result::failed;
     }
 }
 
@@ -97,8 +97,8 @@ unique_file open_file(const file_path& path, const char* mode) {
 
 bool same_file(const file_path& a, const file_path& b) {
     auto identify = [](const file_path& p, BY_HANDLE_FILE_INFORMATION& info) {
-        handle_closer h{CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+        handle_closer h{CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
         return h.h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h.h, &info) != 0;
     };
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
@@ -120,8 +120,7 @@ bool read_environment(std::string_view name, file_path& value) {
 
 bool read_maker_registry_value(std::string_view value_name, file_path& value) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Keldane", 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Keldane", 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
         return false;
     }
     const std::wstring wide_name = utf8_to_wstring(value_name);

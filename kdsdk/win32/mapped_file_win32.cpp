@@ -18,9 +18,9 @@ constexpr std::intptr_t no_mapping = 0;
 
 mapped_file::mapped_file(const file_path& path, bool writable, std::uint64_t size, bool no_view, bool truncate) {
     if (path.empty()) return;
-    const HANDLE file = CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, writable ? OPEN_ALWAYS : OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    writable ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     file_ = from_handle(file);
     opened_ = true;
@@ -46,9 +46,9 @@ mapped_file::mapped_file(const file_path& path, bool writable, std::uint64_t siz
         close();
         return;
     }
-    const HANDLE mapping = CreateFileMappingW(file, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY,
-                                              static_cast<DWORD>(size >> 32),
-                                              static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
+    const HANDLE mapping =
+        CreateFileMappingW(file, nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                           static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
     if (mapping == nullptr) {
         close();
         return;
@@ -76,7 +76,9 @@ std::uint64_t mapped_file::map(std::uint64_t offset, std::uint64_t length) {
     if (offset < size_ && length == 0) length = size_ - offset;
     if (offset >= size_ || length > size_ - offset) return 0;
     const std::uint64_t covered = length + (offset - start);
-    const DWORD access = mode_ == read_only ? FILE_MAP_READ : mode_ == writable_mode ? FILE_MAP_WRITE : FILE_MAP_ALL_ACCESS;
+    const DWORD access = mode_ == read_only       ? FILE_MAP_READ
+                         : mode_ == writable_mode ? FILE_MAP_WRITE
+                                                  : FILE_MAP_ALL_ACCESS;
     void* view = MapViewOfFile(as_handle(mapping_), access, static_cast<DWORD>(start >> 32),
                                static_cast<DWORD>(start & 0xFFFFFFFFu), static_cast<SIZE_T>(covered));
     if (view == nullptr) {

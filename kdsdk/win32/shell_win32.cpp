@@ -130,14 +130,16 @@ std::vector<file_path> system_shell::file_dialog(os_window_handle parent, int ki
             throw kd_exception("unable to retrieve the selection from the file dialog box");
         }
         DWORD count = 0;
-        if (FAILED(items->GetCount(&count))) throw kd_exception("unable to retrieve the selection from the file dialog box");
+        if (FAILED(items->GetCount(&count)))
+            throw kd_exception("unable to retrieve the selection from the file dialog box");
         for (DWORD i = 0; i < count; ++i) {
             com_ptr<IShellItem> item;
             if (FAILED(items->GetItemAt(i, item.put())) || !item) {
                 throw kd_exception("unable to retrieve an item from the file dialog box");
             }
             file_path path;
-            if (!item_path(item.get(), path)) throw kd_exception("unable to retrieve a result from the file dialog box");
+            if (!item_path(item.get(), path))
+                throw kd_exception("unable to retrieve a result from the file dialog box");
             chosen.push_back(std::move(path));
         }
     } else {

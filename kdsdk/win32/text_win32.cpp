@@ -32,8 +32,7 @@ std::string wstring_to_utf8(std::wstring_view wide) {
     const int needed = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return {};
     std::string out(static_cast<std::size_t>(needed), '\0');
-    const int written =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), needed, nullptr, nullptr);
+    const int written = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), needed, nullptr, nullptr);
     if (written <= 0) return {};
     out.resize(static_cast<std::size_t>(written));
     return out;

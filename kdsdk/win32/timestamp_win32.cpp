@@ -10,8 +10,8 @@ namespace kdsdk {
 std::int64_t timer::get_current_microseconds() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
-                                                 now.dwLowDateTime);
+    const auto ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     return ticks - 116'444'736'000'000'000;  // 1601 to 1970
 }
 

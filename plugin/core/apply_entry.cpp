@@ -18,8 +18,7 @@ namespace {
 
 // The layer's effect count; none when the host cannot say (the count only tells whether a
 // menu command worked, so its loss ends no apply).
-std::optional<AE_long> effect_count(const AE_BasicSuite* basic, AEGP_LayerH layer)
-{
+std::optional<AE_long> effect_count(const AE_BasicSuite* basic, AEGP_LayerH layer) {
     try {
         host_suite<AEGP_EffectSuite2> effects(basic, kAEGPEffectSuite, kAEGPEffectSuiteVersion2);
         AE_long count = 0;
@@ -33,21 +32,17 @@ std::optional<AE_long> effect_count(const AE_BasicSuite* basic, AEGP_LayerH laye
 
 // The host's main window, which owns the menu bar; null when the host cannot name it (the
 // menu path is then skipped, not the apply).
-native_window main_window(const AE_BasicSuite* basic)
-{
+native_window main_window(const AE_BasicSuite* basic) {
     host_suite<AEGP_UtilitySuite11> utility(basic, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
     void* main = nullptr;
-    if (!utility->AEGP_GetMainHWND || utility->AEGP_GetMainHWND(&main) != AE_Err_NONE)
-        return nullptr;
+    if (!utility->AEGP_GetMainHWND || utility->AEGP_GetMainHWND(&main) != AE_Err_NONE) return nullptr;
     return main;
 }
 
 }  // namespace
 
-void EffectsPopup::apply_pending()
-{
-    if (!pending_)
-        return;
+void EffectsPopup::apply_pending() {
+    if (!pending_) return;
     // Cleared before the work starts, so that whatever happens while applying (a host error,
     // an exception) the entry is never applied twice.
     const EffectEntry entry = std::move(*pending_);
@@ -55,8 +50,7 @@ void EffectsPopup::apply_pending()
     apply_entry(entry);
 }
 
-void EffectsPopup::apply_entry(const EffectEntry& entry)
-{
+void EffectsPopup::apply_entry(const EffectEntry& entry) {
     const std::string what = "apply \"" + entry.name + "\": ";
     AEGP_LayerH layer = get_active_layer();
     if (!layer) {
@@ -68,20 +62,20 @@ void EffectsPopup::apply_entry(const EffectEntry& entry)
     if (entry.applies_as_preset()) {
         const std::size_t at = entry.preset_index();
         if (at >= preset_paths_.size()) {
-            debug_trace(what + kdsdk::format("no preset path for key %d, nothing applied", static_cast<int>(entry.key)));
+            debug_trace(what +
+                        kdsdk::format("no preset path for key %d, nothing applied", static_cast<int>(entry.key)));
             return;
         }
         const std::string script = preset_script(preset_paths_[at]);
         host_suite<AEGP_UtilitySuite10> utility(basic_, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion10);
-        const bool ran = utility->AEGP_ExecuteScript &&
-                         utility->AEGP_ExecuteScript(plugin_id_, script.c_str(), false, nullptr, nullptr) == AE_Err_NONE;
+        const bool ran = utility->AEGP_ExecuteScript && utility->AEGP_ExecuteScript(plugin_id_, script.c_str(), false,
+                                                                                    nullptr, nullptr) == AE_Err_NONE;
         debug_trace(what + (ran ? "preset script run" : "the host refused the preset script"));
         return;
     }
 
     effect_menu_result menu = effect_menu_result::no_menu_bar;
-    if (native_window main = main_window(basic_))
-        menu = send_effect_menu_command(main, entry.category, entry.name);
+    if (native_window main = main_window(basic_)) menu = send_effect_menu_command(main, entry.category, entry.name);
     if (menu == effect_menu_result::sent) {
         const std::optional<AE_long> after = effect_count(basic_, layer);
         // A host that cannot count the effects is taken at its word: applying a second time
@@ -97,11 +91,10 @@ void EffectsPopup::apply_entry(const EffectEntry& entry)
 
     host_suite<AEGP_EffectSuite3> effects(basic_, kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
     AEGP_EffectRefH applied = nullptr;
-    const bool ok = effects->AEGP_ApplyEffect &&
-                    effects->AEGP_ApplyEffect(plugin_id_, layer, entry.key, &applied) == AE_Err_NONE;
+    const bool ok =
+        effects->AEGP_ApplyEffect && effects->AEGP_ApplyEffect(plugin_id_, layer, entry.key, &applied) == AE_Err_NONE;
     // The reference is ours to release; the effect stays on the layer.
-    if (applied && effects->AEGP_DisposeEffect)
-        effects->AEGP_DisposeEffect(applied);
+    if (applied && effects->AEGP_DisposeEffect) effects->AEGP_DisposeEffect(applied);
     debug_trace(what + (ok ? "applied through AEGP_ApplyEffect" : "the host refused AEGP_ApplyEffect"));
 }
 

@@ -4,8 +4,7 @@
 
 namespace quorix {
 
-std::string script_string_literal(std::string_view utf8)
-{
+std::string script_string_literal(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size() + 2);
     out += '"';
@@ -38,24 +37,20 @@ std::string script_string_literal(std::string_view utf8)
     return out;
 }
 
-std::string preset_script(std::string_view path)
-{
+std::string preset_script(std::string_view path) {
     std::string forward(path);
     for (char& c : forward) {
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     }
     return "app.project.activeItem.applyPreset(new File(" + script_string_literal(forward) + "));";
 }
 
-std::wstring escape_menu_text(std::wstring_view text)
-{
+std::wstring escape_menu_text(std::wstring_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (wchar_t c : text) {
         out += c;
-        if (c == L'&')
-            out += L'&';
+        if (c == L'&') out += L'&';
     }
     return out;
 }

@@ -20,8 +20,7 @@ public:
     ~host_object() { reset(); }
     host_object(host_object&& other) noexcept
         : handle_(std::exchange(other.handle_, nullptr)), release_(other.release_) {}
-    host_object& operator=(host_object&& other) noexcept
-    {
+    host_object& operator=(host_object&& other) noexcept {
         if (this != &other) {
             reset();
             handle_ = std::exchange(other.handle_, nullptr);
@@ -34,10 +33,8 @@ public:
 
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
-    void reset()
-    {
-        if (handle_ && release_)
-            release_(handle_);
+    void reset() {
+        if (handle_ && release_) release_(handle_);
         handle_ = nullptr;
     }
 
@@ -55,18 +52,15 @@ using host_mem_handle = host_object<AEGP_MemHandle>;
 // A memory handle locked for the life of the object.
 class host_mem_lock {
 public:
-    host_mem_lock(const AEGP_MemorySuite1& suite, AEGP_MemHandle handle) : suite_(suite)
-    {
+    host_mem_lock(const AEGP_MemorySuite1& suite, AEGP_MemHandle handle) : suite_(suite) {
         void* data = nullptr;
         if (handle && suite_.AEGP_LockMemHandle && suite_.AEGP_LockMemHandle(handle, &data) == AE_Err_NONE) {
             handle_ = handle;
             data_ = data;
         }
     }
-    ~host_mem_lock()
-    {
-        if (handle_ && suite_.AEGP_UnlockMemHandle)
-            suite_.AEGP_UnlockMemHandle(handle_);
+    ~host_mem_lock() {
+        if (handle_ && suite_.AEGP_UnlockMemHandle) suite_.AEGP_UnlockMemHandle(handle_);
     }
     host_mem_lock(const host_mem_lock&) = delete;
     host_mem_lock& operator=(const host_mem_lock&) = delete;

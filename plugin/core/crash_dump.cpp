@@ -17,36 +17,29 @@ class fixed_text {
 public:
     explicit fixed_text(wchar_t (&out)[N]) : out_(out) { out_[0] = L'\0'; }
 
-    fixed_text& text(const wchar_t* s)
-    {
-        while (s && *s)
-            put(*s++);
+    fixed_text& text(const wchar_t* s) {
+        while (s && *s) put(*s++);
         return *this;
     }
 
     // A non-negative number, zero-padded to at least width digits.
-    fixed_text& number(unsigned long value, int width = 1)
-    {
+    fixed_text& number(unsigned long value, int width = 1) {
         wchar_t digits[24];
         int count = 0;
         do {
             digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
             value /= 10;
         } while (value != 0 && count < 24);
-        for (int pad = width - count; pad > 0; --pad)
-            put(L'0');
-        while (count > 0)
-            put(digits[--count]);
+        for (int pad = width - count; pad > 0; --pad) put(L'0');
+        while (count > 0) put(digits[--count]);
         return *this;
     }
 
     std::size_t length() const { return length_; }
 
 private:
-    void put(wchar_t c)
-    {
-        if (length_ + 1 >= N)
-            return;
+    void put(wchar_t c) {
+        if (length_ + 1 >= N) return;
         out_[length_++] = c;
         out_[length_] = L'\0';
     }
@@ -55,40 +48,32 @@ private:
     std::size_t length_ = 0;
 };
 
-unsigned long clamp(int value)
-{
-    return value < 0 ? 0ul : static_cast<unsigned long>(value);
-}
+unsigned long clamp(int value) { return value < 0 ? 0ul : static_cast<unsigned long>(value); }
 
 // The root without separators at its end; an empty root stays empty.
 template <std::size_t N>
-void copy_root(wchar_t (&out)[N], const wchar_t* root)
-{
+void copy_root(wchar_t (&out)[N], const wchar_t* root) {
     fixed_text<N> text(out);
     text.text(root);
     std::size_t length = text.length();
-    while (length > 0 && (out[length - 1] == L'\\' || out[length - 1] == L'/'))
-        out[--length] = L'\0';
+    while (length > 0 && (out[length - 1] == L'\\' || out[length - 1] == L'/')) out[--length] = L'\0';
 }
 
 }  // namespace
 
-void build_maker_folder(wchar_t (&out)[folder_capacity], const wchar_t* root)
-{
+void build_maker_folder(wchar_t (&out)[folder_capacity], const wchar_t* root) {
     wchar_t trimmed[folder_capacity];
     copy_root(trimmed, root);
     fixed_text<folder_capacity>(out).text(trimmed).text(L"\\Keldane");
 }
 
-void build_folder(wchar_t (&out)[folder_capacity], const wchar_t* root)
-{
+void build_folder(wchar_t (&out)[folder_capacity], const wchar_t* root) {
     wchar_t maker[folder_capacity];
     build_maker_folder(maker, root);
     fixed_text<folder_capacity>(out).text(maker).text(L"\\Error Logs");
 }
 
-void build_product_tag(wchar_t (&out)[tag_capacity])
-{
+void build_product_tag(wchar_t (&out)[tag_capacity]) {
     fixed_text<tag_capacity>(out)
         .text(product)
         .text(L"_v")
@@ -99,9 +84,8 @@ void build_product_tag(wchar_t (&out)[tag_capacity])
         .number(version_build);
 }
 
-void build_file(wchar_t (&out)[file_capacity], const wchar_t* folder, const dump_time& time,
-                unsigned long process_id, unsigned long thread_id)
-{
+void build_file(wchar_t (&out)[file_capacity], const wchar_t* folder, const dump_time& time, unsigned long process_id,
+                unsigned long thread_id) {
     wchar_t tag[tag_capacity];
     build_product_tag(tag);
     fixed_text<file_capacity>(out)
@@ -123,8 +107,7 @@ void build_file(wchar_t (&out)[file_capacity], const wchar_t* folder, const dump
         .text(L".dmp");
 }
 
-void build_message(wchar_t (&out)[message_capacity], const wchar_t* file)
-{
+void build_message(wchar_t (&out)[message_capacity], const wchar_t* file) {
     fixed_text<message_capacity>(out)
         .text(L"Please compress the following file and contact support (")
         .text(support_address)

@@ -34,8 +34,8 @@ void build_maker_folder(wchar_t (&out)[folder_capacity], const wchar_t* root);
 void build_product_tag(wchar_t (&out)[tag_capacity]);
 
 // folder\Quorix_v1.0.118-YYYYMMDD-HHMMSS-pid-tid.dmp
-void build_file(wchar_t (&out)[file_capacity], const wchar_t* folder, const dump_time& time,
-                unsigned long process_id, unsigned long thread_id);
+void build_file(wchar_t (&out)[file_capacity], const wchar_t* folder, const dump_time& time, unsigned long process_id,
+                unsigned long thread_id);
 
 // The text of the standard exception the fault becomes: where the dump is and whom to send it.
 void build_message(wchar_t (&out)[message_capacity], const wchar_t* file);

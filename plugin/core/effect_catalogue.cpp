@@ -23,29 +23,24 @@ constexpr const char* version_folders[] = {
 constexpr char utf8_separator = static_cast<char>(kdsdk::path_separator);
 
 // Copied from a string of known length, not measured and assigned again for every preset.
-const std::string& preset_category()
-{
+const std::string& preset_category() {
     static const std::string category = animation_preset_category;
     return category;
 }
 
 // Exactly "ffx" after the last dot of the name, compared on the listing's own text.
-bool has_preset_extension(std::basic_string_view<kdsdk::path_char> path)
-{
+bool has_preset_extension(std::basic_string_view<kdsdk::path_char> path) {
     const std::size_t size = preset_extension.size();
-    if (path.size() <= size || path[path.size() - size - 1] != kdsdk::path_char('.'))
-        return false;
+    if (path.size() <= size || path[path.size() - size - 1] != kdsdk::path_char('.')) return false;
     for (std::size_t i = 0; i < size; ++i) {
-        if (path[path.size() - size + i] != kdsdk::path_char(preset_extension[i]))
-            return false;
+        if (path[path.size() - size + i] != kdsdk::path_char(preset_extension[i])) return false;
     }
     return true;
 }
 
 // The host may report its path with forward slashes; the folder steps below split at the
 // platform's separator only.
-kdsdk::file_path with_platform_separators(kdsdk::file_path path)
-{
+kdsdk::file_path with_platform_separators(kdsdk::file_path path) {
     path.fix_separator();
     return path;
 }
@@ -53,25 +48,18 @@ kdsdk::file_path with_platform_separators(kdsdk::file_path path)
 }  // namespace
 
 catalogue_builder::catalogue_builder(std::vector<EffectEntry>& entries, std::vector<std::string>& preset_paths)
-    : entries_(entries), preset_paths_(preset_paths)
-{
-}
+    : entries_(entries), preset_paths_(preset_paths) {}
 
-void catalogue_builder::add_preset_folder(const kdsdk::file_path& folder)
-{
-    if (folder.empty())
-        return;
+void catalogue_builder::add_preset_folder(const kdsdk::file_path& folder) {
+    if (folder.empty()) return;
     // Host folders hold thousands of presets: each one's path, name and entry are made from
     // the listing's text in one pass, and the folder's part of the path only once.
     std::string prefix = folder.to_string();
-    if (prefix.back() != utf8_separator)
-        prefix += utf8_separator;
+    if (prefix.back() != utf8_separator) prefix += utf8_separator;
     for (const kdsdk::directory_entry& e : kdsdk::directory{folder, 1}) {
-        if (e.kind != 0 || e.link || !has_preset_extension(e.path.native()))
-            continue;
+        if (e.kind != 0 || e.link || !has_preset_extension(e.path.native())) continue;
         // Keys are -(count of paths): a list that could no longer be keyed stops growing.
-        if (preset_paths_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-            return;
+        if (preset_paths_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return;
         std::string path;
         path.reserve(prefix.size() + e.path.native().size());
         path += prefix;
@@ -92,15 +80,12 @@ void catalogue_builder::add_preset_folder(const kdsdk::file_path& folder)
         entry.lower_name = std::move(lower_name);
         entry.category = preset_category();
         entry.is_preset = true;
-        if (names_made_)
-            preset_names_.insert(entry.lower_name);
+        if (names_made_) preset_names_.insert(entry.lower_name);
     }
 }
 
-void catalogue_builder::add_installed_effect(std::int32_t key, std::string_view ansi_name, std::string_view category)
-{
-    if (category == obsolete_category)
-        return;
+void catalogue_builder::add_installed_effect(std::int32_t key, std::string_view ansi_name, std::string_view category) {
+    if (category == obsolete_category) return;
     EffectEntry entry;
     entry.key = key;
     entry.name = kdsdk::ansi_to_utf8(ansi_name);
@@ -109,8 +94,7 @@ void catalogue_builder::add_installed_effect(std::int32_t key, std::string_view 
         // Such an effect is listed among the presets, where a preset file of the same name
         // would make it a second, indistinguishable row.
         make_preset_names();
-        if (preset_names_.count(entry.lower_name))
-            return;
+        if (preset_names_.count(entry.lower_name)) return;
         entry.category = animation_preset_category;
         entry.is_preset = true;
         preset_names_.insert(entry.lower_name);
@@ -123,24 +107,19 @@ void catalogue_builder::add_installed_effect(std::int32_t key, std::string_view 
 // Only installed effects without a category ask for the duplicate test, and only after the
 // host's presets are in: a scan that made the set for every preset file would mostly make it
 // for nobody.
-void catalogue_builder::make_preset_names()
-{
-    if (names_made_)
-        return;
+void catalogue_builder::make_preset_names() {
+    if (names_made_) return;
     names_made_ = true;
     for (const EffectEntry& e : entries_) {
-        if (e.is_preset)
-            preset_names_.insert(e.lower_name);
+        if (e.is_preset) preset_names_.insert(e.lower_name);
     }
 }
 
-kdsdk::file_path presets_folder_beside(const kdsdk::file_path& executable)
-{
+kdsdk::file_path presets_folder_beside(const kdsdk::file_path& executable) {
     return with_platform_separators(executable).stem().append("Presets");
 }
 
-std::string user_presets_version_folder(int version_index, const kdsdk::file_path& executable)
-{
+std::string user_presets_version_folder(int version_index, const kdsdk::file_path& executable) {
     if (version_index >= 0 && version_index < static_cast<int>(std::size(version_folders)))
         return version_folders[version_index];
     // Installed as ...\Adobe After Effects <release>\Support Files\<executable>.
@@ -153,8 +132,7 @@ std::string user_presets_version_folder(int version_index, const kdsdk::file_pat
 }
 
 kdsdk::file_path user_presets_folder(const kdsdk::file_path& documents, int version_index,
-                                     const kdsdk::file_path& executable)
-{
+                                     const kdsdk::file_path& executable) {
     return documents.append("Adobe")
         .append(user_presets_version_folder(version_index, executable))
         .append("User Presets");

@@ -28,8 +28,7 @@ enum class effect_menu_result {
 // Finds the effect under its category in the Effect menu of main (texts UTF-8, as the
 // catalogue holds them) and sends its command, which the host carries out before this
 // returns.
-effect_menu_result send_effect_menu_command(native_window main, const std::string& category,
-                                            const std::string& name);
+effect_menu_result send_effect_menu_command(native_window main, const std::string& category, const std::string& name);
 
 const char* effect_menu_result_words(effect_menu_result result);
 

@@ -20,52 +20,40 @@ namespace quorix {
 
 namespace {
 
-std::unique_ptr<EffectsPopup>& instance()
-{
+std::unique_ptr<EffectsPopup>& instance() {
     static std::unique_ptr<EffectsPopup> popup;
     return popup;
 }
 
-AE_Err AE_CALL idle_hook(AEGP_GlobalRefcon, AEGP_IdleRefcon, AE_long*)
-{
-    if (EffectsPopup* popup = effects_popup())
-        popup->on_idle();
+AE_Err AE_CALL idle_hook(AEGP_GlobalRefcon, AEGP_IdleRefcon, AE_long*) {
+    if (EffectsPopup* popup = effects_popup()) popup->on_idle();
     return AE_Err_NONE;
 }
 
-AE_Err AE_CALL death_hook(AEGP_GlobalRefcon, AEGP_DeathRefcon)
-{
-    if (EffectsPopup* popup = effects_popup())
-        popup->on_death();
+AE_Err AE_CALL death_hook(AEGP_GlobalRefcon, AEGP_DeathRefcon) {
+    if (EffectsPopup* popup = effects_popup()) popup->on_death();
     return AE_Err_NONE;
 }
 
-native_window get_main_window(const AE_BasicSuite* basic)
-{
+native_window get_main_window(const AE_BasicSuite* basic) {
     host_suite<AEGP_UtilitySuite11> utility(basic, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
     void* main = nullptr;
     host_call(utility->AEGP_GetMainHWND, "AEGP_GetMainHWND", &main);
-    if (!main)
-        throw kd_exception("the host gave no main window");
+    if (!main) throw kd_exception("the host gave no main window");
     return main;
 }
 
 }  // namespace
 
-EffectsPopup* effects_popup()
-{
-    return instance().get();
-}
+EffectsPopup* effects_popup() { return instance().get(); }
 
-void set_effects_popup(std::unique_ptr<EffectsPopup> popup)
-{
+void set_effects_popup(std::unique_ptr<EffectsPopup> popup) {
     instance().reset();
     instance() = std::move(popup);
 }
 
 EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, int version_index)
-    : basic_(basic), plugin_id_(plugin_id), version_index_(version_index)
-{
+    : basic_(basic), plugin_id_(plugin_id), version_index_(version_index) {
     debug_trace(kdsdk::format("host version index %d", version_index_));
     // A host that cannot say whether its interface is suppressed is taken to have one: the
     // answer starts as false and only a successful query changes it.
@@ -73,12 +61,10 @@ EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, 
     {
         host_suite<AEGP_UtilitySuite11> utility(basic_, kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
         AE_Boolean answer = false;
-        if (utility->AEGP_GetSuppressInteractiveUI &&
-            utility->AEGP_GetSuppressInteractiveUI(&answer) == AE_Err_NONE)
+        if (utility->AEGP_GetSuppressInteractiveUI && utility->AEGP_GetSuppressInteractiveUI(&answer) == AE_Err_NONE)
             suppressed = answer;
     }
-    if (suppressed)
-        return;
+    if (suppressed) return;
     // Exceptions that reach the system's window procedure are shown as the hooks show theirs.
     const AE_BasicSuite* reporting = basic_;
     ui_platform_ = make_ui_platform([reporting](const std::exception* error) { report_fatal_error(error, reporting); });
@@ -92,12 +78,10 @@ EffectsPopup::EffectsPopup(const AE_BasicSuite* basic, AEGP_PluginID plugin_id, 
 
 EffectsPopup::~EffectsPopup() = default;
 
-void EffectsPopup::on_idle() noexcept
-{
+void EffectsPopup::on_idle() noexcept {
     install_crash_translator();
     // After shut-down nothing is built again, whatever the host still calls.
-    if (shut_down_ || setup_abandoned_)
-        return;
+    if (shut_down_ || setup_abandoned_) return;
     try {
         if (!setup_done_) {
             try {
@@ -126,8 +110,7 @@ void EffectsPopup::on_idle() noexcept
     }
 }
 
-void EffectsPopup::report_setup_failure(const std::exception* error)
-{
+void EffectsPopup::report_setup_failure(const std::exception* error) {
     // The set-up runs again on the next idle call; a failure that repeats itself unchanged is
     // not shown again, or the user could never get out of a stream of modal boxes.
     std::string message = fatal_error_text(error);
@@ -140,8 +123,7 @@ void EffectsPopup::report_setup_failure(const std::exception* error)
     report_fatal_error(error, basic_);
 }
 
-void EffectsPopup::first_time_setup()
-{
+void EffectsPopup::first_time_setup() {
     // Everything is built into locals and kept only when every step succeeded, so a failure
     // leaves nothing half-made and the next idle call starts the whole set-up again. The main
     // window is asked for first: a host that cannot name it has no place for the palette.
@@ -151,8 +133,7 @@ void EffectsPopup::first_time_setup()
     parent->attach_system_window(main);
 
     const kdsdk::file_path user_folder = user_settings_folder();
-    if (!user_folder.empty())
-        kdsdk::make_dir(user_folder);
+    if (!user_folder.empty()) kdsdk::make_dir(user_folder);
 
     EffectsSettings settings;
     const settings_file_choice choice = choose_settings_file(user_folder, common_settings_folder());
@@ -181,8 +162,7 @@ void EffectsPopup::first_time_setup()
     debug_trace("set-up done");
 }
 
-void EffectsPopup::bind_palette_events()
-{
+void EffectsPopup::bind_palette_events() {
     kdsdk::ui::event_manager& events = *kdsdk::ui::event_manager::instance();
     events.add_event(palette_.get(), this, kdsdk::ui::event_type::clicked,
                      [this](const kdsdk::ui::event_info& e) { on_apply_request(e); });
@@ -190,19 +170,16 @@ void EffectsPopup::bind_palette_events()
                      [this](const kdsdk::ui::event_info& e) { on_capture(e); });
 }
 
-void EffectsPopup::on_apply_request(const kdsdk::ui::event_info& info)
-{
+void EffectsPopup::on_apply_request(const kdsdk::ui::event_info& info) {
     // Applied on the next idle call, outside the palette's own handlers. The entry is copied
     // now, while the catalogue it lives in is certainly the palette's current one.
     const auto* entry = reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(info.parameter));
-    if (!entry)
-        return;
+    if (!entry) return;
     pending_ = *entry;
     debug_trace("chosen: \"" + entry->name + "\", applied on the next idle call");
 }
 
-void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
-{
+void EffectsPopup::collect_effects(std::vector<EffectEntry>& out) {
     out.clear();
     // Paths appended by a build that then fails would name entries nobody holds, and a set-up
     // retried on every idle call would append them again each time.
@@ -212,10 +189,8 @@ void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
         // The host's answers are taken as they come: a failed count lists no effect, a name
         // or category that cannot be read contributes an empty text.
         AE_long count = 0;
-        if (suite->AEGP_GetNumInstalledEffects)
-            suite->AEGP_GetNumInstalledEffects(&count);
-        if (count < 0)
-            count = 0;
+        if (suite->AEGP_GetNumInstalledEffects) suite->AEGP_GetNumInstalledEffects(&count);
+        if (count < 0) count = 0;
         out.reserve(static_cast<std::size_t>(count < 65536 ? count : 65536));
 
         scan_presets(get_presets_folder(), out);
@@ -231,20 +206,16 @@ void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
             key = next;
             AE_char name[AEGP_MAX_NAME_SIZE] = {};
             AE_char category[AEGP_MAX_NAME_SIZE] = {};
-            if (suite->AEGP_GetEffectName)
-                suite->AEGP_GetEffectName(key, name);
-            if (suite->AEGP_GetEffectCategory)
-                suite->AEGP_GetEffectCategory(key, category);
+            if (suite->AEGP_GetEffectName) suite->AEGP_GetEffectName(key, name);
+            if (suite->AEGP_GetEffectCategory) suite->AEGP_GetEffectCategory(key, category);
             name[AEGP_MAX_NAME_SIZE - 1] = 0;
             category[AEGP_MAX_NAME_SIZE - 1] = 0;
             builder.add_installed_effect(key, name, category);
         }
 
         const kdsdk::file_path documents = kdsdk::get_documents_path();
-        const kdsdk::file_path user_presets =
-            user_presets_folder(documents, version_index_, host_executable_path());
-        if (!documents.empty())
-            scan_presets(user_presets, out);
+        const kdsdk::file_path user_presets = user_presets_folder(documents, version_index_, host_executable_path());
+        if (!documents.empty()) scan_presets(user_presets, out);
     } catch (...) {
         preset_paths_.resize(kept_paths);
         out.clear();
@@ -252,16 +223,13 @@ void EffectsPopup::collect_effects(std::vector<EffectEntry>& out)
     }
 }
 
-void EffectsPopup::scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out)
-{
+void EffectsPopup::scan_presets(const kdsdk::file_path& folder, std::vector<EffectEntry>& out) {
     catalogue_builder(out, preset_paths_).add_preset_folder(folder);
 }
 
-void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) const
-{
+void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) const {
     std::size_t presets = 0;
-    for (const EffectEntry& e : effects)
-        presets += e.applies_as_preset() ? 1 : 0;
+    for (const EffectEntry& e : effects) presets += e.applies_as_preset() ? 1 : 0;
     using count = unsigned long long;  // the host's C runtime may not know %zu
     debug_trace(kdsdk::format("catalogue: %llu entries, %llu preset files, %llu preset paths kept",
                               count{effects.size()}, count{presets}, count{preset_paths_.size()}));
@@ -269,20 +237,15 @@ void EffectsPopup::trace_catalogue(const std::vector<EffectEntry>& effects) cons
     // wants fewer lines shortens the list itself and can still show all of it on request.
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const EffectEntry& e = effects[i];
-        debug_trace(kdsdk::format("catalogue entry %llu: key %d, \"%s\" in \"%s\"", count{i},
-                                  static_cast<int>(e.key), e.name.c_str(), e.category.c_str()));
+        debug_trace(kdsdk::format("catalogue entry %llu: key %d, \"%s\" in \"%s\"", count{i}, static_cast<int>(e.key),
+                                  e.name.c_str(), e.category.c_str()));
     }
 }
 
-bool EffectsPopup::palette_shown() const
-{
-    return palette_ && palette_->is_shown();
-}
+bool EffectsPopup::palette_shown() const { return palette_ && palette_->is_shown(); }
 
-void EffectsPopup::poll_shortcut()
-{
-    if (!poll_palette_shortcut(settings_))
-        return;
+void EffectsPopup::poll_shortcut() {
+    if (!poll_palette_shortcut(settings_)) return;
     if (palette_shown()) {
         debug_trace("shortcut: palette hidden");
         palette_->show(false);
@@ -297,8 +260,7 @@ void EffectsPopup::poll_shortcut()
     perform_action(0);
 }
 
-int EffectsPopup::perform_action(int code)
-{
+int EffectsPopup::perform_action(int code) {
     if (!palette_) {
         debug_trace(kdsdk::format("perform_action(%d): no palette, nothing done", code));
         return -1;
@@ -319,8 +281,7 @@ int EffectsPopup::perform_action(int code)
     return palette_->run_command(project_name, comp_name, layer_name, code);
 }
 
-void EffectsPopup::on_death() noexcept
-{
+void EffectsPopup::on_death() noexcept {
     // The host shuts down whatever happens here: a failure is shown, never thrown back.
     try {
         // A choice the host shuts down before applying is dropped.

@@ -7,20 +7,14 @@
 
 namespace quorix {
 
-std::string fatal_error_title()
-{
-    return kdsdk::format("%s exception", product_name);
-}
+std::string fatal_error_title() { return kdsdk::format("%s exception", product_name); }
 
-std::string fatal_error_text(const std::exception* error)
-{
-    if (error)
-        return error->what();
+std::string fatal_error_text(const std::exception* error) {
+    if (error) return error->what();
     return kdsdk::format("%s has encountered an unrecoverable error.", product_name);
 }
 
-void report_fatal_error(const std::exception* error, const AE_BasicSuite* basic) noexcept
-{
+void report_fatal_error(const std::exception* error, const AE_BasicSuite* basic) noexcept {
     try {
         native_window owner = nullptr;
         if (basic) {

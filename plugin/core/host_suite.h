@@ -15,10 +15,8 @@ void check_host(AE_Err err, std::string_view function);
 // Calls one host function and throws on an error answer; a table entry the host left empty
 // counts as an error, not a crash.
 template <typename Function, typename... Args>
-void host_call(Function function, std::string_view name, Args... args)
-{
-    if (!function)
-        check_host(AE_Err_MISSING_SUITE, name);
+void host_call(Function function, std::string_view name, Args... args) {
+    if (!function) check_host(AE_Err_MISSING_SUITE, name);
     check_host(function(args...), name);
 }
 
@@ -26,11 +24,9 @@ template <typename Suite>
 class host_suite {
 public:
     host_suite(const AE_BasicSuite* basic, const char* name, int version)
-        : basic_(basic), name_(name), version_(version)
-    {
+        : basic_(basic), name_(name), version_(version) {
         const void* table = nullptr;
-        if (!basic_ || !basic_->AcquireSuite)
-            throw kd_exception("the host gave no basic suite");
+        if (!basic_ || !basic_->AcquireSuite) throw kd_exception("the host gave no basic suite");
         check_host(basic_->AcquireSuite(name_, version_, &table), name_);
         if (!table) {
             // Acquired but empty: still balance the acquire before failing.

@@ -50,11 +50,9 @@ void convert_frame(const frame_pixels& frame, std::uint8_t* out, std::size_t out
 
 // Runs job(begin_row, end_row) over [0, rows) on the pool, one slice per worker, and waits.
 template <typename Job>
-void for_each_row_slice(kdsdk::thread_pool& pool, int rows, Job job)
-{
+void for_each_row_slice(kdsdk::thread_pool& pool, int rows, Job job) {
     pool.set_job(rows, [&job](const kdsdk::thread_worker_data& slice) {
-        if (slice.begin < slice.end)
-            job(slice.begin, slice.end);
+        if (slice.begin < slice.end) job(slice.begin, slice.end);
     });
     pool.run();
 }

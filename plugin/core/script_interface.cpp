@@ -14,29 +14,23 @@ namespace quorix {
 
 namespace {
 
-void set_undefined(ES_TaggedData* result)
-{
-    if (!result)
-        return;
+void set_undefined(ES_TaggedData* result) {
+    if (!result) return;
     result->data.raw = 0;
     result->type = ES_TYPE_UNDEFINED;
 }
 
-void set_integer(ES_TaggedData* result, int value)
-{
-    if (!result)
-        return;
+void set_integer(ES_TaggedData* result, int value) {
+    if (!result) return;
     result->data.raw = 0;
     result->data.integer = value;
     result->type = ES_TYPE_INTEGER;
 }
 
 // The message travels as a string result beside the error code, for the engine to raise.
-void fail_with(ES_TaggedData* result, const char* message)
-{
+void fail_with(ES_TaggedData* result, const char* message) {
     set_undefined(result);
-    if (!result)
-        return;
+    if (!result) return;
     const std::size_t size = std::strlen(message);
     result->data.string = new_script_text(message, size);
     result->type = ES_TYPE_STRING;
@@ -44,18 +38,14 @@ void fail_with(ES_TaggedData* result, const char* message)
 
 }  // namespace
 
-std::string request_status_text()
-{
+std::string request_status_text() {
     std::vector<std::vector<std::uint8_t>> pictures;
-    for (const panel_png& p : panel_pictures())
-        pictures.push_back(quarter_size_png(p.data, p.size));
+    for (const panel_png& p : panel_pictures()) pictures.push_back(quarter_size_png(p.data, p.size));
     return status_text(current_shortcut_choice(), pictures);
 }
 
-int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result)
-{
-    if (!argv || argc < 1 || argv[0].type != ES_TYPE_STRING || !argv[0].data.string)
-        return ES_ERR_BAD_ARGUMENT;
+int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result) {
+    if (!argv || argc < 1 || argv[0].type != ES_TYPE_STRING || !argv[0].data.string) return ES_ERR_BAD_ARGUMENT;
     // Words are compared exactly, case and length included.
     const char* word = argv[0].data.string;
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
@@ -71,8 +61,7 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
         }
         return ES_ERR_OK;
     }
-    if (is("shortcut") && argc != 2)
-        return ES_ERR_BAD_ARGUMENT;
+    if (is("shortcut") && argc != 2) return ES_ERR_BAD_ARGUMENT;
 
     struct command {
         const char* word;
@@ -85,8 +74,7 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
     };
     const command* found = nullptr;
     for (const command& c : commands)
-        if (is(c.word))
-            found = &c;
+        if (is(c.word)) found = &c;
     if (!found || !popup) {
         set_integer(result, -1);
         return ES_ERR_OK;
@@ -110,8 +98,7 @@ int32_t run_script_command(EffectsPopup* popup, const ES_TaggedData* argv, int32
     return ES_ERR_OK;
 }
 
-int32_t execute_script(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result) noexcept
-{
+int32_t execute_script(EffectsPopup* popup, const ES_TaggedData* argv, int32_t argc, ES_TaggedData* result) noexcept {
     try {
         try {
             return run_script_command(popup, argv, argc, result);
@@ -127,17 +114,12 @@ int32_t execute_script(EffectsPopup* popup, const ES_TaggedData* argv, int32_t a
     return ES_ERR_GENERAL;
 }
 
-char* new_script_text(const char* text, std::size_t size)
-{
+char* new_script_text(const char* text, std::size_t size) {
     char* buffer = new char[size + 1]();
-    if (size)
-        std::memcpy(buffer, text, size);
+    if (size) std::memcpy(buffer, text, size);
     return buffer;
 }
 
-void free_script_text(char* text)
-{
-    delete[] text;
-}
+void free_script_text(char* text) { delete[] text; }
 
 }  // namespace quorix

@@ -10,8 +10,7 @@ namespace kb = kdsdk::ui::keyboard;
 
 // Left and right first: a modifier counts as down whenever either of its keys is, even where
 // the either-side test excludes a key (right Alt is never "Ctrl" for that test).
-bool modifier_down(kb::key left, kb::key right, kb::key either)
-{
+bool modifier_down(kb::key left, kb::key right, kb::key either) {
     return kb::is_key_down(left) || kb::is_key_down(right) || kb::is_key_down(either);
 }
 
@@ -19,8 +18,7 @@ struct modifiers {
     bool ctrl, alt, shift, win;
 };
 
-modifiers read_modifiers()
-{
+modifiers read_modifiers() {
     modifiers m{};
     m.ctrl = modifier_down(kb::left_ctrl, kb::right_ctrl, kb::any_ctrl);
     m.alt = modifier_down(kb::left_alt, kb::right_alt, kb::any_alt);
@@ -29,8 +27,7 @@ modifiers read_modifiers()
     return m;
 }
 
-bool modifiers_match(const EffectsSettings& choice, const modifiers& m)
-{
+bool modifiers_match(const EffectsSettings& choice, const modifiers& m) {
     switch (choice.shortcut) {
     case 0:
     case 2: return m.ctrl;
@@ -43,8 +40,7 @@ bool modifiers_match(const EffectsSettings& choice, const modifiers& m)
     }
 }
 
-bool key_pressed(const EffectsSettings& choice)
-{
+bool key_pressed(const EffectsSettings& choice) {
     switch (choice.shortcut) {
     case 0:
     case 1: return kb::is_key_pressed(kb::space);
@@ -53,8 +49,7 @@ bool key_pressed(const EffectsSettings& choice)
     case 4:
         // Without a recorded key there is nothing to press; negative values would name
         // pseudo keys, and codes past 255 are no keys at all.
-        if (choice.custom_key < 0 || choice.custom_key > 255)
-            return false;
+        if (choice.custom_key < 0 || choice.custom_key > 255) return false;
         return kb::is_key_pressed(choice.custom_key);
     default: return false;
     }
@@ -62,8 +57,7 @@ bool key_pressed(const EffectsSettings& choice)
 
 }  // namespace
 
-bool poll_palette_shortcut(const EffectsSettings& choice)
-{
+bool poll_palette_shortcut(const EffectsSettings& choice) {
     const modifiers m = read_modifiers();
     const bool match = modifiers_match(choice, m);
     // Always test the key, so its press state stays current whatever the modifiers are.

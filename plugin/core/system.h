@@ -22,8 +22,7 @@ void show_error_box(native_window owner, const std::string& title, const std::st
 
 // The UI toolkit's platform for the host's thread, installed while it lives. An exception that
 // reaches the system's window procedure goes to on_error instead of the system.
-std::unique_ptr<kdsdk::ui::native_platform>
-make_ui_platform(std::function<void(const std::exception* error)> on_error);
+std::unique_ptr<kdsdk::ui::native_platform> make_ui_platform(std::function<void(const std::exception* error)> on_error);
 
 // One line of diagnostics for a debugger or a host that listens (the simulated host does),
 // in the form of trace_line.h.

@@ -9,8 +9,7 @@ namespace {
 
 // The length of the well-formed UTF-8 sequence at text[at] and its code point; 0 when the
 // bytes there are not one (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t utf8_sequence(std::string_view text, std::size_t at, char32_t& code_point)
-{
+std::size_t utf8_sequence(std::string_view text, std::size_t at, char32_t& code_point) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     std::size_t length = 0;
@@ -25,23 +24,19 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at, char32_t& code_
     } else {
         return 0;
     }
-    if (at + length > text.size())
-        return 0;
+    if (at + length > text.size()) return 0;
     for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
         value = (value << 6) | (byte(at + i) & 0x3F);
     }
-    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
     code_point = value;
     return length;
 }
 
 }  // namespace
 
-std::string trace_line_text(std::string_view utf8)
-{
+std::string trace_line_text(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     char escape[16];
@@ -54,8 +49,7 @@ std::string trace_line_text(std::string_view utf8)
             out += static_cast<char>(c);
             ++i;
         } else if (char32_t cp = 0; std::size_t n = c < 0x80 ? 1 : utf8_sequence(utf8, i, cp)) {
-            if (c < 0x80)
-                cp = c;
+            if (c < 0x80) cp = c;
             std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(cp));
             out += escape;
             i += n;

@@ -2,8 +2,7 @@
 
 namespace quorix {
 
-int host_version_index(int major_version, int minor_version)
-{
+int host_version_index(int major_version, int minor_version) {
     switch (major_version) {
     case 115: return 0;
     case 114: return 1;
@@ -15,9 +14,6 @@ int host_version_index(int major_version, int minor_version)
     }
 }
 
-bool is_inert_version_index(int index)
-{
-    return index == 5 || index == 6;
-}
+bool is_inert_version_index(int index) { return index == 5 || index == 6; }
 
 }  // namespace quorix

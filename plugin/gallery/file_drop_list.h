@@ -17,5 +17,4 @@ inline constexpr std::size_t file_drop_header_size = 20;
 
 std::vector<std::uint8_t> file_drop_block(const std::vector<kdsdk::file_path>& paths, kdsdk::_vec2<int> cursor);
 
-
 }  // namespace quorix

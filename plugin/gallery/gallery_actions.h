@@ -43,7 +43,6 @@ enum class gallery_menu_mode { tile, cell };
 // Explorer) and greys what cannot run. On a tile: Copy and Open in Explorer need exactly one
 // selected image, the saves and Delete at least one. On a preview cell: everything but Open in
 // Explorer needs the cell's image.
-void fill_gallery_menu(kdsdk::ui::popup_menu& menu, gallery_menu_mode mode, std::size_t selected,
-                       bool has_bitmap);
+void fill_gallery_menu(kdsdk::ui::popup_menu& menu, gallery_menu_mode mode, std::size_t selected, bool has_bitmap);
 
 }  // namespace quorix

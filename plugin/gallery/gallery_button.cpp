@@ -29,8 +29,8 @@ void GalleryButton::draw() {
     const int w = rect().w, h = rect().h;
 
     d->set_brush_color(t.get_style<kdsdk::vec4>(is_toggled() ? "button_color_toggle"
-                                                 : is_hover() ? "button_color_hover"
-                                                              : "button_color_normal"));
+                                                : is_hover() ? "button_color_hover"
+                                                             : "button_color_normal"));
     d->draw_rect({0, 0, w, h});
 
     kdsdk::vec4 text_colour = t.get_style<kdsdk::vec4>("button_font_color");
@@ -60,7 +60,8 @@ void GalleryButton::draw() {
     }
 
     d->set_text_font(t.get_style<std::string>("button_font_name"), t.get_style<float>("button_font_size"),
-                     t.get_style<ui::font_weight>("button_font_weight"), t.get_style<ui::font_style>("button_font_style"));
+                     t.get_style<ui::font_weight>("button_font_weight"),
+                     t.get_style<ui::font_style>("button_font_style"));
     d->set_text_format(ui::text_align_left, ui::text_valign_center);
     const int cw = d->calc_text_size(text()).x;
     const int sw = d->calc_text_size(suffix_).x;

@@ -84,7 +84,8 @@ bool export_image(const file_path& source, const file_path& destination, export_
         const int encoder = format == export_format::png ? ui::image_format_png : ui::image_format_jpeg;
         // Many files may be written at once: the system's write-back is enough, as for any
         // other saved image; the rename alone keeps a partial file from the name.
-        return image.save_to_file(out.temporary(), encoder) && out.commit(kdsdk::atomic_file::durability::system_cached);
+        return image.save_to_file(out.temporary(), encoder) &&
+               out.commit(kdsdk::atomic_file::durability::system_cached);
     } catch (...) {
         // A bitmap that cannot be made (no imaging on this thread) is one more failed image.
         return false;

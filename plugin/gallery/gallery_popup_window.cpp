@@ -126,7 +126,8 @@ GalleryPopupWindow::GalleryPopupWindow(ui::window* palette, const EffectsColorSc
         swap_button.theme().set_style("button_border_color_normal", scheme_->swap_border_color);
     }
     swap_button.create(*split.first_pane, {175, 0, 18, 24});
-    ev.add_event(&swap_button, this, ui::event_type::clicked, [this](const ui::event_info& e) { button_clicked(e.source); });
+    ev.add_event(&swap_button, this, ui::event_type::clicked,
+                 [this](const ui::event_info& e) { button_clicked(e.source); });
     preview.create(*split.second_pane, {0, 0, split.second_pane->rect().w, split.second_pane->rect().h});
     ev.add_event(&preview, this, ui::event_type::resized, [this](const ui::event_info&) { preview.layout_cells(); });
     split.set_split_ratio(0.25f);
@@ -178,8 +179,8 @@ void GalleryPopupWindow::refresh_images() {
 
     const std::vector<capture_record> records = scan_capture_folder(capture_folder_);
     std::erase_if(thumbnails_, [&](std::unique_ptr<GalleryThumbnail>& t) {
-        const bool listed = std::any_of(records.begin(), records.end(),
-                                        [&](const capture_record& r) { return r.path == t->path(); });
+        const bool listed =
+            std::any_of(records.begin(), records.end(), [&](const capture_record& r) { return r.path == t->path(); });
         if (!listed) ui::widget::dispose(std::move(t));
         return !listed;
     });
@@ -672,18 +673,10 @@ void GalleryPopupWindow::reset_cursor() { ui::mouse::set_cursor(ui::cursor_arrow
 
 void GalleryPopupWindow::key_down(std::uint64_t key) {
     switch (static_cast<int>(key)) {
-    case ui::keys::escape:
-        show(false);
-        break;
-    case vk_up:
-        move_current(-1);
-        break;
-    case vk_down:
-        move_current(1);
-        break;
-    case vk_delete:
-        delete_command(selection_);
-        break;
+    case ui::keys::escape: show(false); break;
+    case vk_up: move_current(-1); break;
+    case vk_down: move_current(1); break;
+    case vk_delete: delete_command(selection_); break;
     case vk_a:
         if (ctrl_held()) {
             select_all();
@@ -691,28 +684,18 @@ void GalleryPopupWindow::key_down(std::uint64_t key) {
             preview.toggle_arrangement();
         }
         break;
-    case vk_i:
-        preview.toggle_captions();
-        break;
-    case vk_z:
-        preview.toggle_all_sizes();
-        break;
-    default:
-        break;
+    case vk_i: preview.toggle_captions(); break;
+    case vk_z: preview.toggle_all_sizes(); break;
+    default: break;
     }
 }
 
 void GalleryPopupWindow::char_input(std::uint64_t unit) {
     switch (unit) {
     case '+':
-    case '=':
-        preview.zoom_step(true);
-        break;
-    case '-':
-        preview.zoom_step(false);
-        break;
-    default:
-        break;
+    case '=': preview.zoom_step(true); break;
+    case '-': preview.zoom_step(false); break;
+    default: break;
     }
 }
 

@@ -118,7 +118,8 @@ void GalleryPreview::set_images(std::vector<kdsdk::file_path> paths) {
         }
         show_button_image(b, false);
         b.create(c, button_rect(cell_width_));
-        ev.add_event(&b, this, ui::event_type::clicked, [this](const ui::event_info& e) { toggle_cell_size(e.source); });
+        ev.add_event(&b, this, ui::event_type::clicked,
+                     [this](const ui::event_info& e) { toggle_cell_size(e.source); });
         cell_buttons_.push_back(std::move(button));
 
         auto caption = std::make_unique<GalleryPreviewTitle>(paths[i], c.image_size, scheme_);

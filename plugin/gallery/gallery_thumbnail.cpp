@@ -24,7 +24,10 @@ GalleryThumbnail::GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file
 }
 
 GalleryThumbnail::GalleryThumbnail(const EffectsColorScheme* scheme, kdsdk::file_path path, std::int64_t time)
-    : bitmap_(std::make_unique<ui::bitmap>()), path_(std::move(path)), scheme_(scheme), pending_(true),
+    : bitmap_(std::make_unique<ui::bitmap>()),
+      path_(std::move(path)),
+      scheme_(scheme),
+      pending_(true),
       pending_time_(time) {
     bind_handlers();
 }
@@ -46,7 +49,8 @@ void GalleryThumbnail::bind_handlers() {
     ev.add_event(this, this, ui::event_type::created, [this](const ui::event_info&) { create_delete_button(); });
     ev.add_event(this, this, ui::event_type::draw, [this](const ui::event_info&) { draw_tile(); });
     ev.add_event(this, this, ui::event_type::mouse_enter, [this](const ui::event_info&) { delete_button_.show(true); });
-    ev.add_event(this, this, ui::event_type::mouse_leave, [this](const ui::event_info&) { delete_button_.show(false); });
+    ev.add_event(this, this, ui::event_type::mouse_leave,
+                 [this](const ui::event_info&) { delete_button_.show(false); });
     ev.add_event(this, this, ui::event_type::resized, [this](const ui::event_info&) { place_delete_button(); });
 }
 
@@ -96,8 +100,8 @@ void GalleryThumbnail::set_scheme(const EffectsColorScheme* scheme) {
 void GalleryThumbnail::create_delete_button() {
     const int w = rect().w, h = rect().h;
     ui::theme& t = delete_button_.theme();
-    for (const char* key : {"button_border_color_hover", "button_border_color_focus", "button_color_normal",
-                            "button_color_hover"}) {
+    for (const char* key :
+         {"button_border_color_hover", "button_border_color_focus", "button_color_normal", "button_color_hover"}) {
         t.set_style(key, kdsdk::vec4{0, 0, 0, 0});
     }
     delete_button_.create(*this, {w - 20, h - 20, 18, 18});

@@ -85,7 +85,8 @@ void GalleryPopupWindow::delete_images(std::vector<GalleryThumbnail*> tiles) {
     }
     refresh_images();
     const std::vector<GalleryThumbnail*> now = tiles_in_order();
-    if (select_at >= 0 && select_at < static_cast<int>(now.size())) select_thumbnail(now[static_cast<std::size_t>(select_at)]);
+    if (select_at >= 0 && select_at < static_cast<int>(now.size()))
+        select_thumbnail(now[static_cast<std::size_t>(select_at)]);
 }
 
 kdsdk::_vec2<int> GalleryPopupWindow::question_position(const GalleryThumbnail& t) {
@@ -146,20 +147,13 @@ void GalleryPopupWindow::show_context_menu(kdsdk::_vec2<int> position, gallery_m
     case menu_copy:
         if (image) image->copy_to_clipboard();
         break;
-    case menu_save_jpg:
-        export_images(targets, export_format::jpg);
-        break;
-    case menu_save_png:
-        export_images(targets, export_format::png);
-        break;
-    case menu_delete:
-        delete_command(targets);
-        break;
+    case menu_save_jpg: export_images(targets, export_format::jpg); break;
+    case menu_save_png: export_images(targets, export_format::png); break;
+    case menu_delete: delete_command(targets); break;
     case menu_reveal:
         if (!targets.empty()) kdsdk::shell_reveal(targets.front()->path());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -173,7 +167,8 @@ void GalleryPopupWindow::preview_mouse_down(ui::image_panel* cell, std::uint64_t
 void GalleryPopupWindow::thumbnail_mouse_move(GalleryThumbnail* t) {
     if (ui::mouse::get_captured_widget() != t || !left_pressed_) return;
     const kdsdk::_vec2<int> c = cursor_units();
-    if (std::abs(c.x - press_position_.x) < drag_threshold && std::abs(c.y - press_position_.y) < drag_threshold) return;
+    if (std::abs(c.x - press_position_.x) < drag_threshold && std::abs(c.y - press_position_.y) < drag_threshold)
+        return;
     if (dragged_tile_) return;
     dragged_tile_ = t;
     const std::vector<GalleryThumbnail*> dragged = selection_;

@@ -30,11 +30,11 @@ typedef double AE_FpLong;
 enum {
     AE_Err_NONE = 0,
     AE_Err_GENERIC = 1,
-    AE_Err_STRUCT = 2,       // a handle the host does not know
-    AE_Err_PARAMETER = 3,    // a null or out-of-range argument
+    AE_Err_STRUCT = 2,     // a handle the host does not know
+    AE_Err_PARAMETER = 3,  // a null or out-of-range argument
     AE_Err_ALLOC = 4,
-    AE_Err_NOT_FOUND = 5,    // nothing of that kind exists (no project, no active layer, ...)
-    AE_Err_MISSING_SUITE = 6 // the basic suite knows no suite of that name and version
+    AE_Err_NOT_FOUND = 5,     // nothing of that kind exists (no project, no active layer, ...)
+    AE_Err_MISSING_SUITE = 6  // the basic suite knows no suite of that name and version
 };
 
 typedef struct AE_Time {
@@ -62,17 +62,15 @@ typedef void* AEGP_DeathRefcon;
 
 // Called repeatedly on the host's main thread while the host is idle. The plug-in may lower
 // *max_sleep (milliseconds) to be called again sooner.
-typedef AE_Err(AE_CALL* AEGP_IdleHook)(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon refcon,
-                                       AE_long* max_sleep);
+typedef AE_Err(AE_CALL* AEGP_IdleHook)(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon refcon, AE_long* max_sleep);
 // Called once when the host shuts down, before the plug-in library is unloaded.
 typedef AE_Err(AE_CALL* AEGP_DeathHook)(AEGP_GlobalRefcon global_refcon, AEGP_DeathRefcon refcon);
 
 // The entry point named in the property list, called once at start-up with the host's major
 // and minor version. A plug-in may store a value in *global_refcon; the host hands it back to
 // every hook.
-typedef AE_Err(AE_CALL* AEGP_PluginInitFunc)(const AE_BasicSuite* basic, int32_t major_version,
-                                             int32_t minor_version, AEGP_PluginID plugin_id,
-                                             AEGP_GlobalRefcon* global_refcon);
+typedef AE_Err(AE_CALL* AEGP_PluginInitFunc)(const AE_BasicSuite* basic, int32_t major_version, int32_t minor_version,
+                                             AEGP_PluginID plugin_id, AEGP_GlobalRefcon* global_refcon);
 
 #ifdef __cplusplus
 }

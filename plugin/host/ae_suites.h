@@ -32,24 +32,35 @@ typedef struct AEGP_ColorProfile* AEGP_ColorProfileP;
 // Installed effects are walked by key: 0 starts the walk.
 typedef int32_t AEGP_InstalledEffectKey;
 
-typedef int32_t AEGP_ObjectType;     // AEGP_ObjectType_*
-enum { AEGP_ObjectType_AV = 0, AEGP_ObjectType_LIGHT = 1, AEGP_ObjectType_CAMERA = 2,
-       AEGP_ObjectType_TEXT = 3, AEGP_ObjectType_VECTOR = 4 };
-typedef int32_t AEGP_ItemType;       // AEGP_ItemType_*
+typedef int32_t AEGP_ObjectType;  // AEGP_ObjectType_*
+enum {
+    AEGP_ObjectType_AV = 0,
+    AEGP_ObjectType_LIGHT = 1,
+    AEGP_ObjectType_CAMERA = 2,
+    AEGP_ObjectType_TEXT = 3,
+    AEGP_ObjectType_VECTOR = 4
+};
+typedef int32_t AEGP_ItemType;  // AEGP_ItemType_*
 enum { AEGP_ItemType_FOLDER = 1, AEGP_ItemType_COMP = 2, AEGP_ItemType_FOOTAGE = 4 };
-typedef int32_t AEGP_ProjBitDepth;   // 0 8 bits, 1 16 bits, 2 32-bit float
+typedef int32_t AEGP_ProjBitDepth;  // 0 8 bits, 1 16 bits, 2 32-bit float
 enum { AEGP_ProjBitDepth_8 = 0, AEGP_ProjBitDepth_16 = 1, AEGP_ProjBitDepth_32 = 2 };
-typedef int32_t AEGP_WorldType;      // AEGP_WorldType_*
+typedef int32_t AEGP_WorldType;  // AEGP_WorldType_*
 enum { AEGP_WorldType_NONE = 0, AEGP_WorldType_8 = 1, AEGP_WorldType_16 = 2, AEGP_WorldType_32 = 3 };
-typedef int32_t AEGP_LTimeMode;      // how a layer time is expressed
+typedef int32_t AEGP_LTimeMode;  // how a layer time is expressed
 enum { AEGP_LTimeMode_LayerTime = 0, AEGP_LTimeMode_CompTime = 1 };
 typedef int32_t AEGP_MemFlag;
 enum { AEGP_MemFlag_NONE = 0, AEGP_MemFlag_CLEAR = 1 };
 
 // Pixels in the host's channel order: alpha first.
-typedef struct AE_Pixel8 { uint8_t alpha, red, green, blue; } AE_Pixel8;
-typedef struct AE_Pixel16 { uint16_t alpha, red, green, blue; } AE_Pixel16;
-typedef struct AE_Pixel32 { float alpha, red, green, blue; } AE_Pixel32;
+typedef struct AE_Pixel8 {
+    uint8_t alpha, red, green, blue;
+} AE_Pixel8;
+typedef struct AE_Pixel16 {
+    uint16_t alpha, red, green, blue;
+} AE_Pixel16;
+typedef struct AE_Pixel32 {
+    float alpha, red, green, blue;
+} AE_Pixel32;
 
 // A view of a world's pixels; valid while the world is.
 typedef struct AE_EffectWorld {
@@ -72,9 +83,8 @@ typedef struct AEGP_UtilitySuite10 {
     // Runs script text in the host's scripting engine. platform_encoding false: the text is
     // UTF-8. result and error, when not null, receive new memory handles the caller frees
     // (whatever they held before is overwritten): the result as zero-terminated text.
-    AE_Err(AE_CALL* AEGP_ExecuteScript)(AEGP_PluginID plugin_id, const AE_char* script,
-                                        AE_Boolean platform_encoding, AEGP_MemHandle* result,
-                                        AEGP_MemHandle* error);
+    AE_Err(AE_CALL* AEGP_ExecuteScript)(AEGP_PluginID plugin_id, const AE_char* script, AE_Boolean platform_encoding,
+                                        AEGP_MemHandle* result, AEGP_MemHandle* error);
 } AEGP_UtilitySuite10;
 
 typedef struct AEGP_UtilitySuite11 {
@@ -90,10 +100,8 @@ typedef struct AEGP_UtilitySuite11 {
 #define kAEGPRegisterSuiteVersion6 6
 
 typedef struct AEGP_RegisterSuite6 {
-    AE_Err(AE_CALL* AEGP_RegisterIdleHook)(AEGP_PluginID plugin_id, AEGP_IdleHook hook,
-                                           AEGP_IdleRefcon refcon);
-    AE_Err(AE_CALL* AEGP_RegisterDeathHook)(AEGP_PluginID plugin_id, AEGP_DeathHook hook,
-                                            AEGP_DeathRefcon refcon);
+    AE_Err(AE_CALL* AEGP_RegisterIdleHook)(AEGP_PluginID plugin_id, AEGP_IdleHook hook, AEGP_IdleRefcon refcon);
+    AE_Err(AE_CALL* AEGP_RegisterDeathHook)(AEGP_PluginID plugin_id, AEGP_DeathHook hook, AEGP_DeathRefcon refcon);
 } AEGP_RegisterSuite6;
 
 // ---------------------------------------------------------------------------------------------
@@ -176,14 +184,12 @@ typedef struct AEGP_EffectSuite2 {
 typedef struct AEGP_EffectSuite3 {
     AE_Err(AE_CALL* AEGP_GetNumInstalledEffects)(AE_long* count);
     // previous 0 starts the walk.
-    AE_Err(AE_CALL* AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey previous,
-                                                 AEGP_InstalledEffectKey* next);
+    AE_Err(AE_CALL* AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey previous, AEGP_InstalledEffectKey* next);
     AE_Err(AE_CALL* AEGP_GetEffectName)(AEGP_InstalledEffectKey key, AE_char name[AEGP_MAX_NAME_SIZE]);
-    AE_Err(AE_CALL* AEGP_GetEffectCategory)(AEGP_InstalledEffectKey key,
-                                            AE_char category[AEGP_MAX_NAME_SIZE]);
+    AE_Err(AE_CALL* AEGP_GetEffectCategory)(AEGP_InstalledEffectKey key, AE_char category[AEGP_MAX_NAME_SIZE]);
     // Adds the effect to the layer; the reference is the caller's to dispose.
-    AE_Err(AE_CALL* AEGP_ApplyEffect)(AEGP_PluginID plugin_id, AEGP_LayerH layer,
-                                      AEGP_InstalledEffectKey key, AEGP_EffectRefH* effect);
+    AE_Err(AE_CALL* AEGP_ApplyEffect)(AEGP_PluginID plugin_id, AEGP_LayerH layer, AEGP_InstalledEffectKey key,
+                                      AEGP_EffectRefH* effect);
     AE_Err(AE_CALL* AEGP_DisposeEffect)(AEGP_EffectRefH effect);
 } AEGP_EffectSuite3;
 
@@ -193,8 +199,8 @@ typedef struct AEGP_EffectSuite3 {
 
 typedef struct AEGP_MemorySuite1 {
     // what names the block for the host's leak report.
-    AE_Err(AE_CALL* AEGP_NewMemHandle)(AEGP_PluginID plugin_id, const AE_char* what, AE_u_long size,
-                                       AEGP_MemFlag flags, AEGP_MemHandle* handle);
+    AE_Err(AE_CALL* AEGP_NewMemHandle)(AEGP_PluginID plugin_id, const AE_char* what, AE_u_long size, AEGP_MemFlag flags,
+                                       AEGP_MemHandle* handle);
     AE_Err(AE_CALL* AEGP_LockMemHandle)(AEGP_MemHandle handle, void** data);
     AE_Err(AE_CALL* AEGP_UnlockMemHandle)(AEGP_MemHandle handle);
     AE_Err(AE_CALL* AEGP_FreeMemHandle)(AEGP_MemHandle handle);
@@ -207,8 +213,7 @@ typedef struct AEGP_MemorySuite1 {
 #define kAEGPRenderOptionsSuiteVersion3 3
 
 typedef struct AEGP_RenderOptionsSuite3 {
-    AE_Err(AE_CALL* AEGP_NewFromItem)(AEGP_PluginID plugin_id, AEGP_ItemH item,
-                                      AEGP_RenderOptionsH* options);
+    AE_Err(AE_CALL* AEGP_NewFromItem)(AEGP_PluginID plugin_id, AEGP_ItemH item, AEGP_RenderOptionsH* options);
     AE_Err(AE_CALL* AEGP_SetTime)(AEGP_RenderOptionsH options, AE_Time time);
     AE_Err(AE_CALL* AEGP_SetWorldType)(AEGP_RenderOptionsH options, AEGP_WorldType type);
     AE_Err(AE_CALL* AEGP_SetDownsampleFactor)(AEGP_RenderOptionsH options, AE_short x, AE_short y);
@@ -221,9 +226,8 @@ typedef struct AEGP_RenderOptionsSuite3 {
 
 typedef struct AEGP_RenderSuite3 {
     // cancel may be null. The receipt must be checked in.
-    AE_Err(AE_CALL* AEGP_RenderAndCheckoutFrame)(AEGP_RenderOptionsH options,
-                                                 AEGP_RenderCancelFunc cancel, void* refcon,
-                                                 AEGP_FrameReceiptH* receipt);
+    AE_Err(AE_CALL* AEGP_RenderAndCheckoutFrame)(AEGP_RenderOptionsH options, AEGP_RenderCancelFunc cancel,
+                                                 void* refcon, AEGP_FrameReceiptH* receipt);
     // The world stays owned by the receipt.
     AE_Err(AE_CALL* AEGP_GetReceiptWorld)(AEGP_FrameReceiptH receipt, AEGP_WorldH* world);
     AE_Err(AE_CALL* AEGP_CheckinFrame)(AEGP_FrameReceiptH receipt);
@@ -236,8 +240,8 @@ typedef struct AEGP_RenderSuite3 {
 typedef struct AEGP_WorldSuite3 {
     AE_Err(AE_CALL* AEGP_FillOutPFEffectWorld)(AEGP_WorldH world, AE_EffectWorld* effect_world);
     // A new world the caller disposes.
-    AE_Err(AE_CALL* AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, AE_long width,
-                              AE_long height, AEGP_WorldH* world);
+    AE_Err(AE_CALL* AEGP_New)(AEGP_PluginID plugin_id, AEGP_WorldType type, AE_long width, AE_long height,
+                              AEGP_WorldH* world);
     AE_Err(AE_CALL* AEGP_Dispose)(AEGP_WorldH world);
     AE_Err(AE_CALL* AEGP_GetRowBytes)(AEGP_WorldH world, AE_u_long* row_bytes);
     AE_Err(AE_CALL* AEGP_GetBaseAddr8)(AEGP_WorldH world, AE_Pixel8** pixels);
@@ -253,8 +257,7 @@ typedef struct PF_ColorSettingsSuite3 {
     // True when the viewer shows frames through a colour-space transform.
     AE_Err(AE_CALL* PF_ViewHasColorTransform)(AEGP_ItemViewP view, AE_Boolean* has_transform);
     // The composition's working colour space; the caller disposes the profile.
-    AE_Err(AE_CALL* PF_NewWorkingSpaceProfile)(AEGP_PluginID plugin_id, AEGP_CompH comp,
-                                               AEGP_ColorProfileP* profile);
+    AE_Err(AE_CALL* PF_NewWorkingSpaceProfile)(AEGP_PluginID plugin_id, AEGP_CompH comp, AEGP_ColorProfileP* profile);
     // Writes source (in the working space) into destination as the viewer shows it.
     AE_Err(AE_CALL* PF_ConvertWorkingToView)(AEGP_ColorProfileP profile, AEGP_ItemViewP view,
                                              const AE_EffectWorld* source, AE_EffectWorld* destination);

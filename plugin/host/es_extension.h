@@ -14,16 +14,16 @@ extern "C" {
 enum {
     ES_TYPE_UNDEFINED = 0,
     ES_TYPE_DOUBLE = 3,
-    ES_TYPE_STRING = 4,      // zero-terminated UTF-8
-    ES_TYPE_INTEGER = 123,   // 32-bit, in the low four bytes
-    ES_TYPE_SCRIPT = 125     // zero-terminated UTF-8 script text the engine evaluates
+    ES_TYPE_STRING = 4,     // zero-terminated UTF-8
+    ES_TYPE_INTEGER = 123,  // 32-bit, in the low four bytes
+    ES_TYPE_SCRIPT = 125    // zero-terminated UTF-8 script text the engine evaluates
 };
 
 // Error codes a script function returns.
 enum {
     ES_ERR_OK = 0,
-    ES_ERR_GENERAL = 1,        // the call failed; the engine raises a script error
-    ES_ERR_BAD_ARGUMENT = 20   // wrong argument count or type
+    ES_ERR_GENERAL = 1,       // the call failed; the engine raises a script error
+    ES_ERR_BAD_ARGUMENT = 20  // wrong argument count or type
 };
 
 // 16 bytes, little-endian: the data, then the type, then four unused bytes.

@@ -24,8 +24,8 @@ std::size_t position_in(const std::vector<EffectEntry>& effects, const EffectEnt
 }  // namespace
 
 void EffectSearch::search(std::string_view text, const std::vector<EffectEntry>& effects,
-                          const std::vector<EffectListEntry>& favourites,
-                          const std::vector<EffectListEntry>& blacklist, SearchResults& out) {
+                          const std::vector<EffectListEntry>& favourites, const std::vector<EffectListEntry>& blacklist,
+                          SearchResults& out) {
     out.effects.clear();
     out.presets.clear();
     out.favourite_effects = out.favourite_presets = 0;

@@ -31,9 +31,7 @@ struct SearchResults {
     bool empty() const { return effects.empty() && presets.empty(); }
     std::size_t size() const { return effects.size() + presets.size(); }
     // Position i of the display list: all effects, then all presets.
-    const EffectEntry* at(std::size_t i) const {
-        return i < effects.size() ? effects[i] : presets[i - effects.size()];
-    }
+    const EffectEntry* at(std::size_t i) const { return i < effects.size() ? effects[i] : presets[i - effects.size()]; }
     bool is_favourite(std::size_t i) const {
         return i < effects.size() ? i < favourite_effects : i - effects.size() < favourite_presets;
     }

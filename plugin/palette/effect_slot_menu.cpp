@@ -21,11 +21,9 @@ constexpr std::uint64_t right_button = 2;
 
 }  // namespace
 
-void EffectSlot::show_menu(const ui::event_info& info)
-{
+void EffectSlot::show_menu(const ui::event_info& info) {
     ui::window* win = get_window();
-    if (info.parameter != right_button || !menu_enabled || !effect || !win)
-        return;
+    if (info.parameter != right_button || !menu_enabled || !effect || !win) return;
     auto menu = ui::popup_menu::create();
     fill_row_menu(*menu, effect->name, is_favourite, shortcut_labels);
 
@@ -48,8 +46,7 @@ void EffectSlot::show_menu(const ui::event_info& info)
     menu.reset();
     menu_open = false;
     const _vec2<int> now = ui::mouse::get_position(this);
-    if (now.x > 0 && now.y > 0 && now.x < rect().w && now.y < rect().h)
-        highlighted = true;
+    if (now.x > 0 && now.y > 0 && now.x < rect().w && now.y < rect().h) highlighted = true;
     update();
 
     // The owner's edit may rerun the search, which retires this row (it is freed once the
@@ -57,8 +54,7 @@ void EffectSlot::show_menu(const ui::event_info& info)
     EffectsPopupInterface* const to = owner;
     const EffectEntry* const entry = effect;
     const row_menu_choice choice = row_menu_choice_of(chosen, shortcut_labels.size());
-    if (!to)
-        return;
+    if (!to) return;
     switch (choice.action) {
     case row_menu_choice::favourite: to->add_to_list(entry, false); break;
     case row_menu_choice::blacklist: to->add_to_list(entry, true); break;

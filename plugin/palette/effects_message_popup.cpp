@@ -27,16 +27,14 @@ constexpr int warning_extra_height = 50;
 
 ui::event_manager& events() { return *ui::event_manager::instance(); }
 
-void set_popup_font(ui::theme& t)
-{
+void set_popup_font(ui::theme& t) {
     t.set_style("button_font_name", popup_font);
     t.set_style("button_font_weight", std::int32_t{ui::font_weight_normal});
     t.set_style("button_font_size", popup_font_size);
 }
 
 // The popups' face and frame.
-void draw_face(ui::drawer& d, const EffectsColorScheme& scheme, int w, int h)
-{
+void draw_face(ui::drawer& d, const EffectsColorScheme& scheme, int w, int h) {
     d.set_brush_color(scheme.popup_back_color);
     d.draw_rect({0, 0, w, h});
     d.set_pen_style(ui::pen_style_solid, ui::draw_aliased);
@@ -44,8 +42,7 @@ void draw_face(ui::drawer& d, const EffectsColorScheme& scheme, int w, int h)
     d.draw_rect_border({0, 0, w, h});
 }
 
-void draw_message(ui::drawer& d, const vec4& colour, const ivec4& area, std::string_view message)
-{
+void draw_message(ui::drawer& d, const vec4& colour, const ivec4& area, std::string_view message) {
     d.set_text_font(popup_font, popup_font_size, ui::font_weight_normal, ui::font_style_normal);
     d.set_text_color(colour);
     d.set_text_format(ui::text_align_center, ui::text_valign_center);
@@ -56,43 +53,36 @@ void draw_message(ui::drawer& d, const vec4& colour, const ivec4& area, std::str
 
 EffectsMessagePopupButton::~EffectsMessagePopupButton() = default;
 
-void EffectsMessagePopupButton::draw()
-{
+void EffectsMessagePopupButton::draw() {
     ui::window* win = get_window();
     ui::drawer* d = win ? win->drawer() : nullptr;
-    if (!d)
-        return;
+    if (!d) return;
     const ui::theme& t = theme();
     const int w = rect().w, h = rect().h;
     d->set_brush_color(t.get_style<vec4>("button_color_normal"));
     d->draw_rect({0, 0, w, h});
 
     vec4 colour = t.get_style<vec4>("button_font_color");
-    if (is_hover())
-        colour = t.get_style<vec4>("button_font_color_hover");
-    if (is_pressed())
-        colour = t.get_style<vec4>("button_font_color_pressed");
-    if (win->focused_widget() == this)
-        colour = t.get_style<vec4>("button_font_color_focus");
+    if (is_hover()) colour = t.get_style<vec4>("button_font_color_hover");
+    if (is_pressed()) colour = t.get_style<vec4>("button_font_color_pressed");
+    if (win->focused_widget() == this) colour = t.get_style<vec4>("button_font_color_focus");
     d->set_text_color(colour);
     d->set_text_font(t.get_style<std::string>("button_font_name"), t.get_style<float>("button_font_size"),
-                     t.get_style<ui::font_weight>("button_font_weight"), t.get_style<ui::font_style>("button_font_style"));
+                     t.get_style<ui::font_weight>("button_font_weight"),
+                     t.get_style<ui::font_style>("button_font_style"));
     d->set_text_format(ui::text_align_center, ui::text_valign_center);
     d->draw_text({0, 0, w, h}, text());
 }
 
 EffectsMessagePopup::EffectsMessagePopup(ui::window& parent, _vec2<int> position, const EffectsColorScheme* scheme,
                                          std::string_view title, std::string_view message)
-    : message_(message)
-{
+    : message_(message) {
     create(parent, title, {position.x, position.y, width, height}, message_popup_flags);
-    if (scheme)
-        root().theme().set_style("default_back_color", scheme->popup_back_color);
+    if (scheme) root().theme().set_style("default_back_color", scheme->popup_back_color);
 
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { draw(); });
     events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) {
-        if (e.parameter == key_escape)
-            end_modal(popup_no);
+        if (e.parameter == key_escape) end_modal(popup_no);
     });
     events().add_event(this, this, ui::event_type::focus_gained,
                        [this](const ui::event_info&) { set_focus(&yes_button, ui::focus_program); });
@@ -125,17 +115,14 @@ EffectsMessagePopup::EffectsMessagePopup(ui::window& parent, _vec2<int> position
     }
 
     color_scheme_ = scheme;
-    if (position.x == 0 && position.y == 0)
-        center_window();
+    if (position.x == 0 && position.y == 0) center_window();
 }
 
 EffectsMessagePopup::~EffectsMessagePopup() { events().remove_events(this); }
 
-void EffectsMessagePopup::draw()
-{
+void EffectsMessagePopup::draw() {
     ui::drawer* d = drawer();
-    if (!color_scheme_ || !d)
-        return;
+    if (!color_scheme_ || !d) return;
     const ivec4 client = get_client_rect();
     draw_face(*d, *color_scheme_, client.w, client.h);
     draw_message(*d, color_scheme_->popup_text_color, {20, 10, client.w - 40, 30}, message_);
@@ -143,8 +130,7 @@ void EffectsMessagePopup::draw()
 
 EffectsWarningPopup::EffectsWarningPopup(ui::window& parent, _vec2<int> centre, const EffectsColorScheme* scheme,
                                          std::string_view title, std::string_view message)
-    : message_(message), color_scheme_(scheme)
-{
+    : message_(message), color_scheme_(scheme) {
     create(parent, title, {centre.x - width / 2, centre.y - 45, width, 90}, warning_popup_flags);
 
     // The height follows the text; the popup stays centred on the point.
@@ -157,12 +143,10 @@ EffectsWarningPopup::EffectsWarningPopup(ui::window& parent, _vec2<int> centre, 
     const int h = text_height + warning_extra_height;
     set_rect({centre.x - width / 2, centre.y - h / 2, width, h});
 
-    if (scheme)
-        root().theme().set_style("default_back_color", scheme->popup_back_color);
+    if (scheme) root().theme().set_style("default_back_color", scheme->popup_back_color);
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { draw(); });
     events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) {
-        if (e.parameter == key_escape)
-            end_modal(popup_no);
+        if (e.parameter == key_escape) end_modal(popup_no);
     });
     events().add_event(this, this, ui::event_type::focus_gained,
                        [this](const ui::event_info&) { set_focus(&ok_button, ui::focus_program); });
@@ -180,22 +164,21 @@ EffectsWarningPopup::EffectsWarningPopup(ui::window& parent, _vec2<int> centre, 
     }
     ok_button.create(root(), {width / 2 - 50, text_height + 20, 100, 20});
     ok_button.set_text("OK");
-    events().add_event(&ok_button, this, ui::event_type::clicked, [this](const ui::event_info&) { end_modal(popup_ok); });
+    events().add_event(&ok_button, this, ui::event_type::clicked,
+                       [this](const ui::event_info&) { end_modal(popup_ok); });
 }
 
 EffectsWarningPopup::~EffectsWarningPopup() { events().remove_events(this); }
 
-void EffectsWarningPopup::draw()
-{
+void EffectsWarningPopup::draw() {
     ui::drawer* d = drawer();
-    if (!color_scheme_ || !d)
-        return;
+    if (!color_scheme_ || !d) return;
     const ivec4 client = get_client_rect();
     draw_face(*d, *color_scheme_, client.w, client.h);
-    draw_message(*d, color_scheme_->prefs_text_color,
-                 {warning_text_margin, warning_text_margin, client.w - 2 * warning_text_margin,
-                  client.h - warning_extra_height},
-                 message_);
+    draw_message(
+        *d, color_scheme_->prefs_text_color,
+        {warning_text_margin, warning_text_margin, client.w - 2 * warning_text_margin, client.h - warning_extra_height},
+        message_);
 }
 
 }  // namespace quorix

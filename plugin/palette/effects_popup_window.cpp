@@ -30,20 +30,16 @@ ui::event_manager& events() { return *ui::event_manager::instance(); }
 
 }  // namespace
 
-std::string palette_state::describe() const
-{
+std::string palette_state::describe() const {
     std::string line = shown ? "palette shown" : "palette hidden";
-    if (!shown)
-        return line;
+    if (!shown) return line;
     line += compact ? ", compact form" : ", full form";
     line += kdsdk::format(", %d x %d at (%d, %d)", frame.w, frame.h, frame.x, frame.y);
     if (!compact) {
         line += ", search \"" + search + "\"";
         line += search_focused ? ", focus in the search box" : ", focus on the window";
-        if (shortcuts_bar)
-            line += ", shortcuts bar shown";
-        if (no_matches)
-            line += ", no matches";
+        if (shortcuts_bar) line += ", shortcuts bar shown";
+        if (no_matches) line += ", no matches";
         if (row_count > 0) {
             line += ", " + std::to_string(row_count) + (row_count == 1 ? " row: " : " rows: ");
             bool presets_begun = false;
@@ -58,8 +54,7 @@ std::string palette_state::describe() const
                 presets_begun = presets_begun || r.preset;
                 line += r.highlighted ? "[" + r.name + "]" : r.name;
             }
-            if (row_count > rows.size())
-                line += ", ... " + std::to_string(row_count - rows.size()) + " more";
+            if (row_count > rows.size()) line += ", ... " + std::to_string(row_count - rows.size()) + " more";
             if (highlighted_row >= static_cast<long long>(rows.size()))
                 line += "; highlighted: row " + std::to_string(highlighted_row + 1) +
                         (highlighted_preset ? ", preset \"" : ", effect \"") + highlighted_name + "\"";
@@ -73,8 +68,7 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
       scroll_bar(ui::scroll_vertical, false),
       shortcuts_bar(this),
       settings_(settings),
-      news_(std::move(news_server))
-{
+      news_(std::move(news_server)) {
     // One check per run, with the time of the last visit as loaded (or the record's birth).
     news_.result.store(-1);
     const std::int64_t last_visit = settings_ ? settings_->last_news_time : 0;
@@ -85,7 +79,8 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
     events().add_event(this, this, ui::event_type::focus_gained, [this](const ui::event_info&) { place_at_cursor(); });
     events().add_event(this, this, ui::event_type::focus_lost, [this](const ui::event_info&) { hide(); });
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
-    events().add_event(&root(), this, ui::event_type::timer, [this](const ui::event_info& e) { on_timer(e.parameter); });
+    events().add_event(&root(), this, ui::event_type::timer,
+                       [this](const ui::event_info& e) { on_timer(e.parameter); });
 
     const int w = window_rect_.w;
     struct toolbar_entry {
@@ -105,8 +100,7 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
         t.button->create(root(), {0, 8, 28, 28});
         t.button->theme().set_style("button_color_normal", transparent);
         t.button->theme().set_style("button_color_hover", transparent);
-        if (t.tooltip)
-            set_tooltip(t.button, {0, 0, 0, 0}, "", t.tooltip);
+        if (t.tooltip) set_tooltip(t.button, {0, 0, 0, 0}, "", t.tooltip);
     }
     news_badge.set_name("news_badge");
     news_badge.create(root(), {w - 19, 1, 18, 18});
@@ -162,19 +156,16 @@ EffectsPopupWindow::EffectsPopupWindow(ui::window& parent, EffectsSettings* sett
         save_user_settings(false);
 }
 
-EffectsPopupWindow::~EffectsPopupWindow()
-{
+EffectsPopupWindow::~EffectsPopupWindow() {
     // A check still running ends within its time-out.
-    if (news_thread_.joinable())
-        news_thread_.join();
+    if (news_thread_.joinable()) news_thread_.join();
     // The widgets go before the window base; their timers and tooltips go with them. The rows
     // point into the catalogue, which goes first.
     events().remove_events(this);
     list_content.clear();
 }
 
-void EffectsPopupWindow::set_effects(std::vector<EffectEntry> effects)
-{
+void EffectsPopupWindow::set_effects(std::vector<EffectEntry> effects) {
     // The lists, the results, the rows and the selected row point into the old copy: all of
     // them are emptied before it goes, so nothing painted or chosen later reaches it.
     list_content.clear();
@@ -188,40 +179,32 @@ void EffectsPopupWindow::set_effects(std::vector<EffectEntry> effects)
     load_user_shortcuts_file();
 }
 
-void EffectsPopupWindow::load_user_search_file()
-{
+void EffectsPopupWindow::load_user_search_file() {
     load_search_file(blacklist_, favourites_, effects_,
                      choose_read_folder(search_file_name, user_settings_folder(), common_settings_folder()));
 }
 
-void EffectsPopupWindow::load_user_shortcuts_file()
-{
+void EffectsPopupWindow::load_user_shortcuts_file() {
     load_shortcuts_file(shortcuts_, effects_,
                         choose_read_folder(shortcuts_file_name, user_settings_folder(), common_settings_folder()));
 }
 
-void EffectsPopupWindow::save_user_settings(bool write_lists)
-{
+void EffectsPopupWindow::save_user_settings(bool write_lists) {
     const kdsdk::file_path folder = user_settings_folder();
-    if (!settings_ || folder.empty())
-        return;
+    if (!settings_ || folder.empty()) return;
     save_settings_file(*settings_, blacklist_, favourites_, shortcuts_, folder, write_lists);
 }
 
-void EffectsPopupWindow::save_user_effect_lists()
-{
+void EffectsPopupWindow::save_user_effect_lists() {
     const kdsdk::file_path folder = user_settings_folder();
-    if (!folder.empty())
-        save_effect_lists(blacklist_, favourites_, shortcuts_, folder);
+    if (!folder.empty()) save_effect_lists(blacklist_, favourites_, shortcuts_, folder);
 }
 
-bool EffectsPopupWindow::any_shortcut_filled() const
-{
+bool EffectsPopupWindow::any_shortcut_filled() const {
     return std::any_of(shortcuts_.begin(), shortcuts_.end(), [](const EffectListEntry& s) { return s.effect; });
 }
 
-void EffectsPopupWindow::show_palette()
-{
+void EffectsPopupWindow::show_palette() {
     if (layer_selected_) {
         size_ = full_size;
         window_rect_ = {0, 0, full_size.x, header_height};
@@ -253,8 +236,7 @@ void EffectsPopupWindow::show_palette()
     report_state();
 }
 
-void EffectsPopupWindow::place_buttons(int w)
-{
+void EffectsPopupWindow::place_buttons(int w) {
     screenshot_button.set_rect({w - 209, 8, 28, 28});
     gallery_button.set_rect({w - 166, 8, 28, 28});
     export_button.set_rect({w - 123, 8, 28, 28});
@@ -263,8 +245,7 @@ void EffectsPopupWindow::place_buttons(int w)
     news_badge.set_rect({w - 19, 1, 18, 18});
 }
 
-void EffectsPopupWindow::place_at_cursor()
-{
+void EffectsPopupWindow::place_at_cursor() {
     // One report once the window stands where it goes, not one per step on the way.
     reports_held_ = true;
     if (layer_selected_) {
@@ -287,40 +268,33 @@ void EffectsPopupWindow::place_at_cursor()
     report_state();
 }
 
-void EffectsPopupWindow::keep_on_monitor()
-{
+void EffectsPopupWindow::keep_on_monitor() {
     ui::native_window& n = native();
     const ivec4 frame = n.get_frame_rect();
     const ivec4 m = ui::platform().monitor_rect(frame);
-    if (m.w <= 0 || m.h <= 0)
-        return;
+    if (m.w <= 0 || m.h <= 0) return;
     // The whole monitor, taskbars included: the palette may cover them.
     const int x = std::max(m.x, std::min(frame.x, m.x + m.w - frame.w));
     const int y = std::max(m.y, std::min(frame.y, m.y + m.h - frame.h));
-    if (x != frame.x || y != frame.y)
-        n.move_frame_to({x, y});
+    if (x != frame.x || y != frame.y) n.move_frame_to({x, y});
 }
 
-void EffectsPopupWindow::resize_in_place(_vec2<int> logical)
-{
+void EffectsPopupWindow::resize_in_place(_vec2<int> logical) {
     ui::native_window& n = native();
     const ivec4 before = n.get_frame_rect();
     const int dpi_x = n.dpi_x() > 0 ? n.dpi_x() : 96, dpi_y = n.dpi_y() > 0 ? n.dpi_y() : 96;
     n.set_rect({before.x * 96 / dpi_x, before.y * 96 / dpi_y, logical.x, logical.y});
     // The logical position may not name the pixel exactly at every DPI.
     const ivec4 after = n.get_frame_rect();
-    if (after.x != before.x || after.y != before.y)
-        n.move_frame_to({before.x, before.y});
+    if (after.x != before.x || after.y != before.y) n.move_frame_to({before.x, before.y});
 }
 
-void EffectsPopupWindow::hide()
-{
+void EffectsPopupWindow::hide() {
     show(false);
     report_state();
 }
 
-void EffectsPopupWindow::relayout()
-{
+void EffectsPopupWindow::relayout() {
     list_content.update_layout();
     const int list = std::min(list_max_height, list_content.rect().h);
     const ivec4 bar = scroll_bar.rect();
@@ -330,8 +304,7 @@ void EffectsPopupWindow::relayout()
 
     // A bar the search hid still has its height in the header band.
     int taken_back = 0;
-    if (!shortcuts_bar.is_visible(false) && any_shortcut_filled())
-        taken_back = shortcuts_bar_height;
+    if (!shortcuts_bar.is_visible(false) && any_shortcut_filled()) taken_back = shortcuts_bar_height;
     const int width = get_client_rect().w;
     const int height = list + (list > 0 ? 1 : 0) + header_rect_.h - taken_back;
     resize_in_place({width, height});
@@ -347,50 +320,35 @@ void EffectsPopupWindow::relayout()
     keep_on_monitor();
 }
 
-void EffectsPopupWindow::update_results()
-{
+void EffectsPopupWindow::update_results() {
     const std::string text = search_box.get_text();
     // An empty search shows the shortcuts instead, when there are any to show.
     const bool bar = text.empty() && layer_selected_ && any_shortcut_filled();
-    if (shortcuts_bar.is_visible(false) != bar)
-        shortcuts_bar.show(bar);
+    if (shortcuts_bar.is_visible(false) != bar) shortcuts_bar.show(bar);
     search_.search(text, effects_, favourites_, blacklist_, results_);
     list_content.show_results(results_, text.empty(), shortcut_labels(), color_scheme());
     search_box.update();
     root().update();
 }
 
-void EffectsPopupWindow::navigate(int virtual_key)
-{
-    list_content.navigate(virtual_key);
-}
+void EffectsPopupWindow::navigate(int virtual_key) { list_content.navigate(virtual_key); }
 
-std::vector<std::string> EffectsPopupWindow::shortcut_labels() const
-{
-    return quorix::shortcut_labels(shortcuts_);
-}
+std::vector<std::string> EffectsPopupWindow::shortcut_labels() const { return quorix::shortcut_labels(shortcuts_); }
 
-void EffectsPopupWindow::select_slot(EffectSlot* row)
-{
-    list_content.select_slot(row);
-}
+void EffectsPopupWindow::select_slot(EffectSlot* row) { list_content.select_slot(row); }
 
-void EffectsPopupWindow::on_timer(std::uint64_t id)
-{
+void EffectsPopupWindow::on_timer(std::uint64_t id) {
     switch (id) {
     case palette_timer_flash:
         flash_ -= 0.1f;
-        if (shortcuts_bar.is_visible(false))
-            shortcuts_bar.update();
+        if (shortcuts_bar.is_visible(false)) shortcuts_bar.update();
         if (flash_ <= 0) {
             flash_ = 0;
             root().remove_timer(palette_timer_flash);
         }
         root().update();
         break;
-    case palette_timer_news:
-        poll_news();
-        break;
+    case palette_timer_news: poll_news(); break;
     case palette_timer_focus:
         set_focus(&search_box.inside, ui::focus_program);
         report_state();
@@ -399,37 +357,29 @@ void EffectsPopupWindow::on_timer(std::uint64_t id)
     }
 }
 
-void EffectsPopupWindow::poll_news()
-{
+void EffectsPopupWindow::poll_news() {
     news_count_ = news_.result.load();
-    if (news_count_ == -1)
-        return;
+    if (news_count_ == -1) return;
     root().remove_timer(palette_timer_news);
-    if (news_count_ > 0)
-        news_badge.show(true);
+    if (news_count_ > 0) news_badge.show(true);
 }
 
-bool EffectsPopupWindow::on_news_button_click(const ui::event_object* source)
-{
-    if (source != &logo_button && source != &news_badge)
-        return false;
+bool EffectsPopupWindow::on_news_button_click(const ui::event_object* source) {
+    if (source != &logo_button && source != &news_badge) return false;
     open_news_page();
     return true;
 }
 
-void EffectsPopupWindow::open_news_page()
-{
+void EffectsPopupWindow::open_news_page() {
     kdsdk::shell_open(news_page_address);
     news_badge.show(false);
     constexpr std::int64_t ticks_per_second = 10'000'000;  // the SDK clock counts 100-ns ticks
-    if (settings_)
-        settings_->last_news_time = kdsdk::timer::get_current_microseconds() / ticks_per_second;
+    if (settings_) settings_->last_news_time = kdsdk::timer::get_current_microseconds() / ticks_per_second;
     // The count stays: the panel script still reads what was reported before the visit.
     save_user_settings(true);
 }
 
-PaletteSchemeWidgets EffectsPopupWindow::scheme_widgets()
-{
+PaletteSchemeWidgets EffectsPopupWindow::scheme_widgets() {
     PaletteSchemeWidgets w;
     w.root = &root();
     w.toolbar = {&screenshot_button, &export_button, &gallery_button, &settings_button, &logo_button, &news_badge};
@@ -443,17 +393,14 @@ PaletteSchemeWidgets EffectsPopupWindow::scheme_widgets()
     return w;
 }
 
-void EffectsPopupWindow::apply_color_scheme(std::int32_t index, bool force)
-{
+void EffectsPopupWindow::apply_color_scheme(std::int32_t index, bool force) {
     schemes_switch_.apply(index, force, scheme_widgets());
 }
 
-void EffectsPopupWindow::paint()
-{
+void EffectsPopupWindow::paint() {
     const EffectsColorScheme* scheme = color_scheme();
     ui::drawer* d = drawer();
-    if (!scheme || !d)
-        return;
+    if (!scheme || !d) return;
     const ivec4 client = get_client_rect();
     const int w = client.w, h = client.h;
 
@@ -476,8 +423,7 @@ void EffectsPopupWindow::paint()
     d->draw_rect_border({0, 0, w, h});
 
     if (layer_selected_) {
-        if (!search_icon_.is_loaded())
-            search_icon_.load_image(scheme->search_icon_image);
+        if (!search_icon_.is_loaded()) search_icon_.load_image(scheme->search_icon_image);
         d->draw_image({12, 10}, search_icon_);
         if (!search_box.get_text().empty() && list_view.rect().h > 20) {
             d->set_pen_color(scheme->list_line_color, 1.0f);
@@ -496,21 +442,17 @@ void EffectsPopupWindow::paint()
     }
 }
 
-void EffectsPopupWindow::set_state_observer(std::function<void(const palette_state&)> observer)
-{
+void EffectsPopupWindow::set_state_observer(std::function<void(const palette_state&)> observer) {
     observer_ = std::move(observer);
     reported_once_ = false;
 }
 
-void EffectsPopupWindow::set_gallery_observer(std::function<void(const std::string&)> observer)
-{
+void EffectsPopupWindow::set_gallery_observer(std::function<void(const std::string&)> observer) {
     gallery_observer_ = std::move(observer);
-    if (gallery_)
-        gallery_->set_state_observer(gallery_observer_);
+    if (gallery_) gallery_->set_state_observer(gallery_observer_);
 }
 
-palette_state EffectsPopupWindow::state()
-{
+palette_state EffectsPopupWindow::state() {
     palette_state s;
     s.shown = native().is_shown();
     s.compact = !layer_selected_;
@@ -533,13 +475,10 @@ palette_state EffectsPopupWindow::state()
     return s;
 }
 
-void EffectsPopupWindow::report_state()
-{
-    if (!observer_ || reports_held_)
-        return;
+void EffectsPopupWindow::report_state() {
+    if (!observer_ || reports_held_) return;
     palette_state now = state();
-    if (reported_once_ && now == reported_)
-        return;
+    if (reported_once_ && now == reported_) return;
     reported_ = now;
     reported_once_ = true;
     observer_(now);

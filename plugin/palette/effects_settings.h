@@ -36,7 +36,7 @@ struct EffectsSettings {
     std::int32_t color_scheme = 0;  // 0 Dark, 1 Light
     // 0 Ctrl+Space, 1 Shift+Space, 2 Ctrl+Tab, 3 Shift+Tab, 4 the custom shortcut below.
     std::int32_t shortcut = 0;
-    std::string capture_folder;     // UTF-8
+    std::string capture_folder;  // UTF-8
     bool full_resolution = false;
     std::int64_t last_news_time = 0;  // seconds since 1970-01-01 UTC
     std::int32_t custom_key = -1;     // virtual-key code; -1 when none was recorded
@@ -63,9 +63,8 @@ std::string default_capture_folder();
 // written whole; the answer says whether it was (nothing is shown to the user). The capture
 // folder and the list files do not change the answer.
 bool save_settings_file(const EffectsSettings& settings, const std::vector<EffectListEntry>& blacklist,
-                        const std::vector<EffectListEntry>& favourites,
-                        const std::vector<EffectListEntry>& shortcuts, const kdsdk::file_path& folder,
-                        bool write_lists);
+                        const std::vector<EffectListEntry>& favourites, const std::vector<EffectListEntry>& shortcuts,
+                        const kdsdk::file_path& folder, bool write_lists);
 
 // The settings file to read at start-up: the user's when it exists, else the machine-wide one
 // (fallback set), else none (empty path).

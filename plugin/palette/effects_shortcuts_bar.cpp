@@ -29,12 +29,10 @@ ui::event_manager& events() { return *ui::event_manager::instance(); }
 
 EffectsShorcutButton::~EffectsShorcutButton() = default;
 
-void EffectsShorcutButton::draw()
-{
+void EffectsShorcutButton::draw() {
     ui::window* win = get_window();
     ui::drawer* d = win ? win->drawer() : nullptr;
-    if (!d)
-        return;
+    if (!d) return;
     const ui::theme& t = theme();
     const int w = rect().w, h = rect().h;
     vec4 label_colour = t.get_style<vec4>("button_font_color");
@@ -44,8 +42,7 @@ void EffectsShorcutButton::draw()
         d->set_brush_color(t.get_style<vec4>("button_back_color_hover"));
         d->draw_rect({0, 0, w, h});
     }
-    if (is_pressed())
-        label_colour = t.get_style<vec4>("button_font_color_pressed");
+    if (is_pressed()) label_colour = t.get_style<vec4>("button_font_color_pressed");
 
     d->set_text_font(shortcut_font, label_font_size, ui::font_weight_normal, ui::font_style_normal);
     d->set_text_color(label_colour);
@@ -60,18 +57,15 @@ void EffectsShorcutButton::draw()
 
 EffectsShortcutsBar::~EffectsShortcutsBar() = default;
 
-void EffectsShortcutsBar::rebuild(const std::vector<EffectListEntry>& slots, const EffectsColorScheme* scheme)
-{
+void EffectsShortcutsBar::rebuild(const std::vector<EffectListEntry>& slots, const EffectsColorScheme* scheme) {
     // A rebuild asked for from a button's own handler must not free that button under it.
-    for (std::unique_ptr<EffectsShorcutButton>& b : buttons_)
-        ui::widget::dispose(std::move(b));
+    for (std::unique_ptr<EffectsShorcutButton>& b : buttons_) ui::widget::dispose(std::move(b));
     buttons_.clear();
 
     int x = 1;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const EffectListEntry& slot = slots[i];
-        if (!slot.effect)
-            continue;
+        if (!slot.effect) continue;
         auto button = std::make_unique<EffectsShorcutButton>(i + 1);
         button->set_name("shortcut_button");
         button->create(*this, {x, 1, button_width, button_height});
@@ -85,8 +79,7 @@ void EffectsShortcutsBar::rebuild(const std::vector<EffectListEntry>& slots, con
             t.set_style("button_font_color_numbers", scheme->shortcut_number_color);
             t.set_style("button_back_color_hover", scheme->shortcut_hover_back_color);
         }
-        if (ui::window* win = get_window())
-            win->set_tooltip(button.get(), {0, 0, 0, 0}, "", slot.effect->name);
+        if (ui::window* win = get_window()) win->set_tooltip(button.get(), {0, 0, 0, 0}, "", slot.effect->name);
         if (owner_) {
             EffectsPopupWindow* owner = owner_;
             events().add_event(button.get(), owner, ui::event_type::mouse_down,
@@ -97,12 +90,10 @@ void EffectsShortcutsBar::rebuild(const std::vector<EffectListEntry>& slots, con
     }
 }
 
-void EffectsShortcutsBar::draw()
-{
+void EffectsShortcutsBar::draw() {
     ui::window* win = get_window();
     ui::drawer* d = win ? win->drawer() : nullptr;
-    if (!d)
-        return;
+    if (!d) return;
     const ui::theme& t = theme();
     const int w = rect().w, h = rect().h;
     d->set_brush_color(t.get_style<vec4>("default_back_color"));

@@ -22,32 +22,26 @@ using mime_form = std::unique_ptr<curl_mime, mime_deleter>;
 
 // libcurl's own initialisation (sockets on Windows) happens once per process; it is never
 // undone, since the library may be loaded again by the panel script while the host runs.
-bool curl_ready()
-{
+bool curl_ready() {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
 }
 
-std::size_t write_to_check(char* data, std::size_t size, std::size_t count, void* check)
-{
+std::size_t write_to_check(char* data, std::size_t size, std::size_t count, void* check) {
     return news_write_callback(data, size, count, static_cast<NewsCheck*>(check));
 }
 
-bool add_field(curl_mime* form, const char* name, const std::string& value)
-{
+bool add_field(curl_mime* form, const char* name, const std::string& value) {
     curl_mimepart* part = curl_mime_addpart(form);
     return part && curl_mime_name(part, name) == CURLE_OK &&
            curl_mime_data(part, value.data(), value.size()) == CURLE_OK;
 }
 
 // Performs the request; false when it did not run to a successful end.
-bool post(NewsCheck& check, std::int64_t time)
-{
-    if (!curl_ready())
-        return false;
+bool post(NewsCheck& check, std::int64_t time) {
+    if (!curl_ready()) return false;
     easy_handle h(curl_easy_init());
-    if (!h)
-        return false;
+    if (!h) return false;
     mime_form form(curl_mime_init(h.get()));
     if (!form || !add_field(form.get(), "updates", "1") || !add_field(form.get(), "time", std::to_string(time)))
         return false;
@@ -64,8 +58,7 @@ bool post(NewsCheck& check, std::int64_t time)
     set = set && curl_easy_setopt(e, CURLOPT_TIMEOUT, NewsCheck::total_timeout_seconds) == CURLE_OK;
     // An error page is no count, whatever its body says.
     set = set && curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-    if (!set)
-        return false;
+    if (!set) return false;
     // A name look-up still hanging when the time is up is left to end by itself instead of
     // being waited for; without this the clean-up would outlast the time-outs.
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
@@ -76,8 +69,7 @@ bool post(NewsCheck& check, std::int64_t time)
 
 NewsCheck::NewsCheck(std::string server) : server_(std::move(server)) {}
 
-std::size_t news_write_callback(char* data, std::size_t size, std::size_t count, NewsCheck* check)
-{
+std::size_t news_write_callback(char* data, std::size_t size, std::size_t count, NewsCheck* check) {
     const std::size_t n = size * count;
     if (check->length + n < 63) {
         std::memcpy(check->reply + check->length, data, n);
@@ -88,15 +80,13 @@ std::size_t news_write_callback(char* data, std::size_t size, std::size_t count,
     return n;
 }
 
-int NewsCheck::check(std::int64_t time)
-{
+int NewsCheck::check(std::int64_t time) {
     length = 0;
     std::memset(reply, 0, sizeof reply);
     const bool whole = post(*this, time);
     // A reply cut off by the time-out or a broken connection is no count either.
     int count = 0;
-    if (whole && (length == 1 || length == 2))
-        count = std::atoi(reply);
+    if (whole && (length == 1 || length == 2)) count = std::atoi(reply);
     result.store(count);
     return count;
 }

@@ -30,8 +30,7 @@ constexpr std::uint32_t flash_interval_ms = 100;
 constexpr int export_menu_drop = 28;
 
 // v * numerator / denominator rounded half away from zero, as the system's MulDiv rounds.
-int mul_div(int v, int numerator, int denominator)
-{
+int mul_div(int v, int numerator, int denominator) {
     const long long p = static_cast<long long>(v) * numerator;
     const long long half = denominator / 2;
     return static_cast<int>(p >= 0 ? (p + half) / denominator : -((-p + half) / denominator));
@@ -39,21 +38,19 @@ int mul_div(int v, int numerator, int denominator)
 
 }  // namespace
 
-void EffectsPopupWindow::bind_commands()
-{
+void EffectsPopupWindow::bind_commands() {
     // Enter in the search text takes the selected row.
-    events().add_event(&search_box, this, ui::event_type::clicked, [this](const ui::event_info&) { choose_selected(); });
+    events().add_event(&search_box, this, ui::event_type::clicked,
+                       [this](const ui::event_info&) { choose_selected(); });
     // Rows are made as they scroll into view: each gets its choose handlers as it is made. A
     // row's handlers go with the row.
     list_content.on_row_created = [this](EffectSlot& row) {
         events().add_event(&row, this, ui::event_type::key_down, [this, &row](const ui::event_info& e) {
-            if (e.parameter == vk_return)
-                choose_row(row);
+            if (e.parameter == vk_return) choose_row(row);
         });
         events().add_event(&row, this, ui::event_type::mouse_down, [this, &row](const ui::event_info& e) {
             // The right button is the row menu's.
-            if (e.parameter == button_left || e.parameter == button_middle)
-                choose_row(row);
+            if (e.parameter == button_left || e.parameter == button_middle) choose_row(row);
         });
     };
     events().add_event(this, this, ui::event_type::char_input,
@@ -74,8 +71,7 @@ void EffectsPopupWindow::bind_commands()
 }
 
 int EffectsPopupWindow::run_command(const std::string& project_name, const std::string& comp_name,
-                                    const std::string& layer_name, int code)
-{
+                                    const std::string& layer_name, int code) {
     project_name_ = project_name;
     comp_name_ = comp_name;
     layer_name_ = layer_name;
@@ -83,8 +79,7 @@ int EffectsPopupWindow::run_command(const std::string& project_name, const std::
     comp_active_ = !comp_name_.empty();
     switch (code) {
     case palette_show:
-        if (!prefs_open_)
-            show_palette();
+        if (!prefs_open_) show_palette();
         return -1;
     case palette_screenshot: take_screenshot(); return -1;
     case palette_export_menu: show_export_menu(); return -1;
@@ -97,19 +92,16 @@ int EffectsPopupWindow::run_command(const std::string& project_name, const std::
     }
 }
 
-const EffectEntry* EffectsPopupWindow::substitute_override(const EffectEntry* entry) const
-{
+const EffectEntry* EffectsPopupWindow::substitute_override(const EffectEntry* entry) const {
     // A favourite of the entry without an override does not end the search: a later one may
     // carry it.
     for (const EffectListEntry& f : favourites_) {
-        if (f.effect == entry && f.override_effect)
-            return f.override_effect;
+        if (f.effect == entry && f.override_effect) return f.override_effect;
     }
     return entry;
 }
 
-void EffectsPopupWindow::choose(const EffectEntry* entry)
-{
+void EffectsPopupWindow::choose(const EffectEntry* entry) {
     if (entry) {
         const EffectEntry* sent = substitute_override(entry);
         events().fire_event(this, ui::event_type::clicked, ui::event_state_done, ui::default_agent,
@@ -118,32 +110,24 @@ void EffectsPopupWindow::choose(const EffectEntry* entry)
     hide();
 }
 
-void EffectsPopupWindow::choose_selected()
-{
+void EffectsPopupWindow::choose_selected() {
     const EffectSlot* row = selected_row();
     choose(row ? row->effect : nullptr);
 }
 
-void EffectsPopupWindow::choose_row(EffectSlot& row)
-{
-    choose(row.effect);
-}
+void EffectsPopupWindow::choose_row(EffectSlot& row) { choose(row.effect); }
 
-void EffectsPopupWindow::on_char(std::uint64_t character)
-{
+void EffectsPopupWindow::on_char(std::uint64_t character) {
     // The focused widget has had the character already: a digit typed in the search box is in
     // its text, and the search has run on it.
     if (character >= '1' && character <= '9') {
         const std::size_t slot = static_cast<std::size_t>(character - '1');
-        if (slot < shortcuts_.size() && shortcuts_[slot].effect)
-            choose(shortcuts_[slot].effect);
+        if (slot < shortcuts_.size() && shortcuts_[slot].effect) choose(shortcuts_[slot].effect);
     }
-    if (!layer_selected_)
-        hide();
+    if (!layer_selected_) hide();
 }
 
-void EffectsPopupWindow::on_key_down(std::uint64_t virtual_key)
-{
+void EffectsPopupWindow::on_key_down(std::uint64_t virtual_key) {
     if (virtual_key == vk_f5) {
         if (ui::keyboard::is_key_down(ui::keyboard::left_shift))
             take_screenshot();
@@ -151,12 +135,10 @@ void EffectsPopupWindow::on_key_down(std::uint64_t virtual_key)
             open_gallery();
         return;
     }
-    if (!layer_selected_ && virtual_key != vk_shift && virtual_key != vk_control && virtual_key != vk_menu)
-        hide();
+    if (!layer_selected_ && virtual_key != vk_shift && virtual_key != vk_control && virtual_key != vk_menu) hide();
 }
 
-void EffectsPopupWindow::on_toolbar_click(const ui::event_info& info)
-{
+void EffectsPopupWindow::on_toolbar_click(const ui::event_info& info) {
     if (info.source == &gallery_button)
         open_gallery();
     else if (info.source == &settings_button)
@@ -165,10 +147,8 @@ void EffectsPopupWindow::on_toolbar_click(const ui::event_info& info)
         on_news_button_click(info.source);
 }
 
-void EffectsPopupWindow::show_export_menu()
-{
-    if (!layer_selected_ && !comp_active_)
-        return;
+void EffectsPopupWindow::show_export_menu() {
+    if (!layer_selected_ && !comp_active_) return;
     auto menu = ui::popup_menu::create();
     menu->add_item(export_item_clipboard, -1, "Copy to Clipboard");
     menu->add_item(export_item_png, -1, "Save to PNG");
@@ -207,19 +187,16 @@ void EffectsPopupWindow::show_export_menu()
     report_state();
 }
 
-void EffectsPopupWindow::take_screenshot()
-{
+void EffectsPopupWindow::take_screenshot() {
     root().add_timer(palette_timer_flash, flash_interval_ms, false);
     flash_ = flash_start;
     root().update();
     events().fire_event(this, ui::event_type::capture_request, ui::event_state_done, ui::default_agent,
                         capture_request_folder);
-    if (gallery_ && gallery_->native().is_shown())
-        gallery_->refresh_images();
+    if (gallery_ && gallery_->native().is_shown()) gallery_->refresh_images();
 }
 
-void EffectsPopupWindow::open_gallery()
-{
+void EffectsPopupWindow::open_gallery() {
     if (!gallery_) {
         gallery_ = std::make_unique<GalleryPopupWindow>(this, color_scheme(), settings_);
         gallery_->set_state_observer(gallery_observer_);
@@ -227,12 +204,10 @@ void EffectsPopupWindow::open_gallery()
     gallery_->show_gallery(color_scheme());
 }
 
-void EffectsPopupWindow::open_preferences()
-{
+void EffectsPopupWindow::open_preferences() {
     // A second request while the window runs (the panel's button, say) would stack a second
     // modal window over copies the first one is still editing.
-    if (prefs_open_ || !settings_)
-        return;
+    if (prefs_open_ || !settings_) return;
     prefs_open_ = true;
     struct reopen_guard {
         bool& open;
@@ -248,20 +223,17 @@ void EffectsPopupWindow::open_preferences()
     EffectsSettings settings = *settings_;
 
     PreferencesWindow prefs(*this, color_schemes_, settings, slots, favourites, blacklist, effects_);
-    if (prefs.show_modal() != 1)
-        return;
+    if (prefs.show_modal() != 1) return;
     favourites_ = std::move(favourites);
     blacklist_ = std::move(blacklist);
     shortcuts_ = std::move(slots);
-    const bool refresh_gallery = gallery_ && gallery_->native().is_shown() &&
-                                 (settings.capture_folder != settings_->capture_folder ||
-                                  settings.color_scheme != settings_->color_scheme);
+    const bool refresh_gallery =
+        gallery_ && gallery_->native().is_shown() &&
+        (settings.capture_folder != settings_->capture_folder || settings.color_scheme != settings_->color_scheme);
     *settings_ = settings;
     apply_color_scheme(settings_->color_scheme, false);
     save_user_settings(true);
-    if (refresh_gallery)
-        gallery_->show_gallery(color_scheme());
+    if (refresh_gallery) gallery_->show_gallery(color_scheme());
 }
-
 
 }  // namespace quorix

@@ -5,10 +5,8 @@
 
 namespace quorix {
 
-void EffectsPopupWindow::add_to_list(const EffectEntry* effect, bool to_blacklist)
-{
-    if (!effect)
-        return;
+void EffectsPopupWindow::add_to_list(const EffectEntry* effect, bool to_blacklist) {
+    if (!effect) return;
     add_list_entry(favourites_, blacklist_, *effect, to_blacklist);
     save_user_effect_lists();
     // Runs from the row's own menu handler: the search retires that row, and the toolkit frees
@@ -18,17 +16,13 @@ void EffectsPopupWindow::add_to_list(const EffectEntry* effect, bool to_blacklis
     report_state();
 }
 
-void EffectsPopupWindow::add_shortcut(const EffectEntry* effect)
-{
-    if (effect && fill_first_empty_slot(shortcuts_, *effect))
-        save_user_effect_lists();
+void EffectsPopupWindow::add_shortcut(const EffectEntry* effect) {
+    if (effect && fill_first_empty_slot(shortcuts_, *effect)) save_user_effect_lists();
     hide();
 }
 
-void EffectsPopupWindow::replace_shortcut(const EffectEntry* effect, std::size_t slot)
-{
-    if (effect && replace_slot(shortcuts_, slot, *effect))
-        save_user_effect_lists();
+void EffectsPopupWindow::replace_shortcut(const EffectEntry* effect, std::size_t slot) {
+    if (effect && replace_slot(shortcuts_, slot, *effect)) save_user_effect_lists();
     hide();
 }
 

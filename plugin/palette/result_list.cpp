@@ -122,12 +122,14 @@ void EffectResultList::show_results(const SearchResults& results, bool query_emp
     // The "Effects" header leads any result, even one of presets only.
     const vec4 transparent{0, 0, 0, 0};
     if (!results_.empty()) {
-        effects_header_ = std::make_unique<HeaderSlot>("Effects", scheme_ ? scheme_->effects_header_color : transparent);
+        effects_header_ =
+            std::make_unique<HeaderSlot>("Effects", scheme_ ? scheme_->effects_header_color : transparent);
     } else if (!query_empty) {
         effects_header_ = std::make_unique<HeaderSlot>("No Matches", transparent);
     }
     if (!results_.presets.empty())
-        presets_header_ = std::make_unique<HeaderSlot>("Presets", scheme_ ? scheme_->presets_header_color : transparent);
+        presets_header_ =
+            std::make_unique<HeaderSlot>("Presets", scheme_ ? scheme_->presets_header_color : transparent);
 
     // Back to the top, then the lines in view are made.
     const ivec4 r = rect();
@@ -181,8 +183,8 @@ void EffectResultList::make_rows_in_view() {
     auto make_section = [&](long long base, std::size_t first, std::size_t count) {
         if (count == 0) return;
         const long long lo = std::max<long long>(floor_div(top - base, row_height), 0);
-        const long long hi = std::min<long long>(floor_div(bottom - 1 - base, row_height),
-                                                 static_cast<long long>(count) - 1);
+        const long long hi =
+            std::min<long long>(floor_div(bottom - 1 - base, row_height), static_cast<long long>(count) - 1);
         for (long long k = lo; k <= hi; ++k) make_row(first + static_cast<std::size_t>(k));
     };
     const std::size_t e = results_.effects.size();

@@ -9,15 +9,12 @@ constexpr std::size_t slot_count = 9;
 }  // namespace
 
 void fill_row_menu(kdsdk::ui::popup_menu& menu, std::string_view name, bool is_favourite,
-                   const std::vector<std::string>& labels)
-{
+                   const std::vector<std::string>& labels) {
     menu.add_item(row_menu_name, -1, name);
     menu.enable_item(row_menu_name, false);
     menu.add_separator(row_menu_separator);
-    if (!is_favourite)
-        menu.add_item(row_menu_favourite, -1, "Add to Favorites");
-    if (labels.size() < slot_count)
-        menu.add_item(row_menu_create_shortcut, -1, "Create Shortcut");
+    if (!is_favourite) menu.add_item(row_menu_favourite, -1, "Add to Favorites");
+    if (labels.size() < slot_count) menu.add_item(row_menu_create_shortcut, -1, "Create Shortcut");
     if (!labels.empty()) {
         menu.add_item(row_menu_replace_shortcut, -1, "Replace Shortcut");
         for (std::size_t i = 0; i < labels.size() && i < slot_count; ++i) {
@@ -28,8 +25,7 @@ void fill_row_menu(kdsdk::ui::popup_menu& menu, std::string_view name, bool is_f
     menu.add_item(row_menu_blacklist, -1, "Blacklist");
 }
 
-row_menu_choice row_menu_choice_of(int id, std::size_t label_count)
-{
+row_menu_choice row_menu_choice_of(int id, std::size_t label_count) {
     switch (id) {
     case row_menu_favourite: return {row_menu_choice::favourite};
     case row_menu_blacklist: return {row_menu_choice::blacklist};

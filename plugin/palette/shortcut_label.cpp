@@ -7,8 +7,7 @@ namespace {
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The length of the well-formed UTF-8 sequence at the text's start; 1 for anything else.
-std::size_t sequence_length(std::string_view s)
-{
+std::size_t sequence_length(std::string_view s) {
     const unsigned char lead = static_cast<unsigned char>(s[0]);
     std::size_t n = 1;
     if (lead >= 0xC2 && lead <= 0xDF)
@@ -17,11 +16,9 @@ std::size_t sequence_length(std::string_view s)
         n = 3;
     else if (lead >= 0xF0 && lead <= 0xF4)
         n = 4;
-    if (n > s.size())
-        return 1;
+    if (n > s.size()) return 1;
     for (std::size_t i = 1; i < n; ++i) {
-        if (!is_continuation(static_cast<unsigned char>(s[i])))
-            return 1;
+        if (!is_continuation(static_cast<unsigned char>(s[i]))) return 1;
     }
     // Overlong forms and surrogates are no characters either.
     const unsigned char second = n > 1 ? static_cast<unsigned char>(s[1]) : 0;
@@ -33,14 +30,12 @@ std::size_t sequence_length(std::string_view s)
 
 }  // namespace
 
-std::string shortcut_label(std::string_view name)
-{
+std::string shortcut_label(std::string_view name) {
     std::size_t end = 0;
     for (std::size_t taken = 0; taken < shortcut_label_length && end < name.size(); ++taken)
         end += sequence_length(name.substr(end));
     std::string label(name.substr(0, end));
-    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z')
-        label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
     return label;
 }
 

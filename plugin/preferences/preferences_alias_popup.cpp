@@ -23,8 +23,7 @@ ui::event_manager& events() { return *ui::event_manager::instance(); }
 
 }  // namespace
 
-PreferencesAliasPopup::PreferencesAliasPopup(ui::window& owner, std::string_view text)
-{
+PreferencesAliasPopup::PreferencesAliasPopup(ui::window& owner, std::string_view text) {
     create(owner, "Add Alias", {0, 0, W, popup_start_height}, popup_flags);
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
 
@@ -49,8 +48,7 @@ PreferencesAliasPopup::PreferencesAliasPopup(ui::window& owner, std::string_view
     // The Escape key empties the field and moves the focus to the root, so the escape
     // character never reaches the field: the key itself cancels.
     events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) {
-        if (e.parameter == key_escape)
-            end_modal(0);
+        if (e.parameter == key_escape) end_modal(0);
     });
 
     set_focus(&alias_box.inside, ui::focus_program);
@@ -58,8 +56,7 @@ PreferencesAliasPopup::PreferencesAliasPopup(ui::window& owner, std::string_view
 
 PreferencesAliasPopup::~PreferencesAliasPopup() { events().remove_events(this); }
 
-void PreferencesAliasPopup::set_colors(const EffectsColorScheme& scheme)
-{
+void PreferencesAliasPopup::set_colors(const EffectsColorScheme& scheme) {
     root().theme().set_style("default_back_color", scheme.prefs_back_color);
     color_popup_input(alias_box, scheme, scheme.input_back_color, "Alias");
     color_popup_button(ok_button, scheme);
@@ -67,17 +64,14 @@ void PreferencesAliasPopup::set_colors(const EffectsColorScheme& scheme)
     root().update();
 }
 
-void PreferencesAliasPopup::answer(const ui::event_info& info)
-{
+void PreferencesAliasPopup::answer(const ui::event_info& info) {
     const bool ok = info.type == ui::event_type::clicked && info.source != &cancel_button;
     end_modal(ok ? 1 : 0);
 }
 
-void PreferencesAliasPopup::paint()
-{
+void PreferencesAliasPopup::paint() {
     ui::drawer* d = drawer();
-    if (!d)
-        return;
+    if (!d) return;
     const ivec4 client = get_client_rect();
     d->set_brush_color(root().theme().get_style<vec4>("default_back_color"));
     d->draw_rect({0, 0, client.w, client.h});

@@ -31,9 +31,8 @@ PreferencesEditEffectPopup::PreferencesEditEffectPopup(ui::window& owner, std::s
                                                        std::string_view effect_name, std::string_view label,
                                                        const std::vector<EffectEntry>& effects,
                                                        const std::vector<EffectListEntry>& favourites,
-                                                       const std::vector<EffectListEntry>& blacklist,
-                                                       std::size_t index, const EffectsColorScheme& scheme,
-                                                       bool override_mode)
+                                                       const std::vector<EffectListEntry>& blacklist, std::size_t index,
+                                                       const EffectsColorScheme& scheme, bool override_mode)
     : row_box(this, false),
       scroll_bar(ui::scroll_vertical, false),
       color_scheme_(&scheme),
@@ -42,8 +41,7 @@ PreferencesEditEffectPopup::PreferencesEditEffectPopup(ui::window& owner, std::s
       blacklist_(&blacklist),
       index_(index),
       search_mode_(label.empty()),
-      override_mode_(override_mode)
-{
+      override_mode_(override_mode) {
     const std::string window_title = search_mode_ ? std::string(title) : "Set Label for " + std::string(effect_name);
     create(owner, window_title, {0, 0, W, popup_start_height}, popup_flags);
     events().add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
@@ -91,8 +89,7 @@ PreferencesEditEffectPopup::PreferencesEditEffectPopup(ui::window& owner, std::s
     // The Escape key empties a field and moves the focus to the root, so the escape character
     // that follows it never reaches the field: the key itself cancels, wherever it lands.
     events().add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) {
-        if (e.parameter == key_escape)
-            end_modal(0);
+        if (e.parameter == key_escape) end_modal(0);
     });
 
     list_view.set_name("list_view");
@@ -103,12 +100,10 @@ PreferencesEditEffectPopup::PreferencesEditEffectPopup(ui::window& owner, std::s
     // its handlers go with it.
     row_box.on_row_created = [this](EffectSlot& row) {
         events().add_event(&row, this, ui::event_type::key_down, [this, &row](const ui::event_info& e) {
-            if (e.parameter == key_return)
-                pick(&row);
+            if (e.parameter == key_return) pick(&row);
         });
         events().add_event(&row, this, ui::event_type::mouse_up, [this, &row](const ui::event_info& e) {
-            if (e.parameter != button_right)
-                pick(&row);
+            if (e.parameter != button_right) pick(&row);
         });
     };
     scroll_bar.set_name("scroll_bar");
@@ -120,16 +115,14 @@ PreferencesEditEffectPopup::PreferencesEditEffectPopup(ui::window& owner, std::s
     relayout();
 }
 
-PreferencesEditEffectPopup::~PreferencesEditEffectPopup()
-{
+PreferencesEditEffectPopup::~PreferencesEditEffectPopup() {
     events().remove_events(this);
     row_box.clear();
 }
 
 void PreferencesEditEffectPopup::get_result(EditEffectResult& out) const { out = result_; }
 
-void PreferencesEditEffectPopup::set_colors(const EffectsColorScheme& scheme)
-{
+void PreferencesEditEffectPopup::set_colors(const EffectsColorScheme& scheme) {
     color_scheme_ = &scheme;
     root().theme().set_style("default_back_color", scheme.prefs_back_color);
     color_popup_input(search_box, scheme, {0, 0, 0, 0}, "Fx");
@@ -144,8 +137,7 @@ void PreferencesEditEffectPopup::set_colors(const EffectsColorScheme& scheme)
     root().update();
 }
 
-void PreferencesEditEffectPopup::update_results()
-{
+void PreferencesEditEffectPopup::update_results() {
     const std::string text = search_box.get_text();
     search_.search(text, *effects_, *favourites_, *blacklist_, results_);
     if (override_mode_) {
@@ -160,8 +152,7 @@ void PreferencesEditEffectPopup::update_results()
     root().update();
 }
 
-void PreferencesEditEffectPopup::relayout()
-{
+void PreferencesEditEffectPopup::relayout() {
     row_box.update_layout();
     const int content = row_box.content_height();
     const int list = std::min(list_max_height, content);
@@ -194,12 +185,9 @@ void PreferencesEditEffectPopup::navigate(int virtual_key) { row_box.navigate(vi
 
 void PreferencesEditEffectPopup::select_slot(EffectSlot* row) { row_box.select_slot(row); }
 
-void PreferencesEditEffectPopup::pick(EffectSlot* row)
-{
-    if (!row || !row->effect)
-        return;
-    if (row != selected_row())
-        row_box.select_slot(row);
+void PreferencesEditEffectPopup::pick(EffectSlot* row) {
+    if (!row || !row->effect) return;
+    if (row != selected_row()) row_box.select_slot(row);
     result_.result_index = index_;
     result_.result_effect = row->effect;
     result_.result_label = shortcut_label(row->effect->name);
@@ -207,8 +195,7 @@ void PreferencesEditEffectPopup::pick(EffectSlot* row)
     end_modal(1);
 }
 
-void PreferencesEditEffectPopup::confirm(const ui::event_info& info)
-{
+void PreferencesEditEffectPopup::confirm(const ui::event_info& info) {
     if (info.type == ui::event_type::clicked && info.source != &cancel_button) {
         result_.result_index = index_;
         result_.result_effect = nullptr;
@@ -220,16 +207,13 @@ void PreferencesEditEffectPopup::confirm(const ui::event_info& info)
     }
 }
 
-void PreferencesEditEffectPopup::paint()
-{
+void PreferencesEditEffectPopup::paint() {
     ui::drawer* d = drawer();
-    if (!d)
-        return;
+    if (!d) return;
     const ivec4 client = get_client_rect();
     d->set_brush_color(root().theme().get_style<vec4>("default_back_color"));
     d->draw_rect({0, 0, client.w, client.h});
-    if (!search_mode_ || !color_scheme_)
-        return;
+    if (!search_mode_ || !color_scheme_) return;
     // The icon's cell and the field's face, then one frame around both.
     const int w = search_box.rect().w;
     d->set_brush_color(color_scheme_->button_back_color);

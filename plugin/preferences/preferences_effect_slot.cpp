@@ -69,12 +69,14 @@ PreferencesEffectSlot::PreferencesEffectSlot(const EffectsColorScheme* scheme, P
     events().add_event(this, this, ui::event_type::resized, [this](const ui::event_info&) { layout_buttons(); });
     events().add_event(this, this, ui::event_type::mouse_enter, [this](const ui::event_info&) { hover(true); });
     events().add_event(this, this, ui::event_type::mouse_leave, [this](const ui::event_info&) { hover(false); });
-    events().add_event(this, this, ui::event_type::mouse_down, [this](const ui::event_info& e) { mouse_down(e.parameter); });
+    events().add_event(this, this, ui::event_type::mouse_down,
+                       [this](const ui::event_info& e) { mouse_down(e.parameter); });
     events().add_event(this, this, ui::event_type::mouse_move, [this](const ui::event_info&) { mouse_move(); });
-    events().add_event(this, this, ui::event_type::mouse_up, [this](const ui::event_info& e) { mouse_up(e.parameter); });
-    const std::pair<ui::generic_button*, row_command> buttons[] = {
-        {&remove_button, row_command_remove}, {&alias_button, row_command_clear_alias},
-        {&override_button, row_command_clear_override}};
+    events().add_event(this, this, ui::event_type::mouse_up,
+                       [this](const ui::event_info& e) { mouse_up(e.parameter); });
+    const std::pair<ui::generic_button*, row_command> buttons[] = {{&remove_button, row_command_remove},
+                                                                   {&alias_button, row_command_clear_alias},
+                                                                   {&override_button, row_command_clear_override}};
     for (auto [button, command] : buttons) {
         button->set_name("PreferencesRowButton");
         button->theme().set_style("button_color_normal", clear);
@@ -209,7 +211,8 @@ void PreferencesEffectSlot::mouse_move() {
         return;
     }
     const _vec2<int> p = ui::mouse::get_position(nullptr);
-    if (std::abs(p.x - drag_origin.x) >= prefs_drag_threshold || std::abs(p.y - drag_origin.y) >= prefs_drag_threshold) {
+    if (std::abs(p.x - drag_origin.x) >= prefs_drag_threshold ||
+        std::abs(p.y - drag_origin.y) >= prefs_drag_threshold) {
         panel->begin_drag(*this);
         dragging = true;
     }
@@ -260,7 +263,8 @@ PreferencesEffectNew::PreferencesEffectNew(const EffectsColorScheme* scheme, Pre
         hovered = false;
         update();
     });
-    events().add_event(this, this, ui::event_type::mouse_up, [this](const ui::event_info& e) { mouse_up(e.parameter); });
+    events().add_event(this, this, ui::event_type::mouse_up,
+                       [this](const ui::event_info& e) { mouse_up(e.parameter); });
 }
 
 PreferencesEffectNew::~PreferencesEffectNew() = default;

@@ -30,7 +30,11 @@ inline constexpr int prefs_drag_threshold = 8;
 
 // The commands of the inline buttons, as the parameter of the capture_request (44) event a
 // row sends to the window.
-enum row_command : std::uint64_t { row_command_remove = 1, row_command_clear_alias = 2, row_command_clear_override = 3 };
+enum row_command : std::uint64_t {
+    row_command_remove = 1,
+    row_command_clear_alias = 2,
+    row_command_clear_override = 3
+};
 
 // The three column flags a list hands to its rows.
 struct PreferencesColumns {
@@ -47,8 +51,8 @@ struct PreferencesColumns {
 
 class PreferencesEffectSlot : public kdsdk::ui::widget {
 public:
-    PreferencesEffectSlot(const EffectsColorScheme* scheme, PreferencesEffectsScrollPanel* panel, PreferencesWindow* window,
-                          EffectListEntry* entry, std::size_t index);
+    PreferencesEffectSlot(const EffectsColorScheme* scheme, PreferencesEffectsScrollPanel* panel,
+                          PreferencesWindow* window, EffectListEntry* entry, std::size_t index);
     ~PreferencesEffectSlot() override;
 
     // The scheme and the row's colours and inline pictures from it; redraws when visible.
@@ -95,7 +99,8 @@ private:
 
 class PreferencesEffectNew : public kdsdk::ui::widget {
 public:
-    PreferencesEffectNew(const EffectsColorScheme* scheme, PreferencesEffectsScrollPanel* panel, PreferencesWindow* window);
+    PreferencesEffectNew(const EffectsColorScheme* scheme, PreferencesEffectsScrollPanel* panel,
+                         PreferencesWindow* window);
     ~PreferencesEffectNew() override;
 
     void set_colors(const EffectsColorScheme* scheme);

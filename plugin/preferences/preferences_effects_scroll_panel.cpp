@@ -224,8 +224,8 @@ void PreferencesEffectsScrollPanel::drag_move(bool auto_scroll) {
     if (!drag_running()) return;
     const _vec2<int> cursor = ui::mouse::get_position(nullptr);
     const ivec4& from = drag_image.drag_rect;
-    drag_image.set_rect({from.x + cursor.x - drag_image.drag_origin.x, from.y + cursor.y - drag_image.drag_origin.y,
-                         from.w, from.h});
+    drag_image.set_rect(
+        {from.x + cursor.x - drag_image.drag_origin.x, from.y + cursor.y - drag_image.drag_origin.y, from.w, from.h});
     drag_image.native().bring_to_front();
 
     const int y = cursor.y;

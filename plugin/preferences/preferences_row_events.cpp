@@ -87,9 +87,7 @@ bool PreferencesWindow::favorite_row_event(PreferencesEffectSlot& row, const ui:
     };
     if (info.type == ui::event_type::capture_request) {
         switch (info.parameter) {
-        case row_command_remove:
-            favorite_list.remove_row(&row);
-            return true;
+        case row_command_remove: favorite_list.remove_row(&row); return true;
         case row_command_clear_alias: clear_alias(); return false;
         case row_command_clear_override: clear_override(); return false;
         default: return false;
@@ -99,9 +97,7 @@ bool PreferencesWindow::favorite_row_event(PreferencesEffectSlot& row, const ui:
     if (info.parameter == right_button) {
         const int chosen = run_row_menu(*this, favourite_menu_items(entry));
         switch (chosen) {
-        case prefs_menu_remove_favourite:
-            favorite_list.remove_row(&row);
-            return true;
+        case prefs_menu_remove_favourite: favorite_list.remove_row(&row); return true;
         case prefs_menu_clear_alias: clear_alias(); return false;
         case prefs_menu_add_alias:
         case prefs_menu_edit_alias: row.edit_alias(); return false;
@@ -126,9 +122,9 @@ bool PreferencesWindow::favorite_row_event(PreferencesEffectSlot& row, const ui:
 
 bool PreferencesWindow::blacklist_row_event(PreferencesEffectSlot& row, const ui::event_info& info) {
     const bool remove = info.type == ui::event_type::capture_request
-        ? info.parameter == row_command_remove
-        : info.type == ui::event_type::mouse_up && info.parameter == right_button &&
-              run_row_menu(*this, blacklist_menu_items(*row.entry)) == prefs_menu_remove;
+                            ? info.parameter == row_command_remove
+                            : info.type == ui::event_type::mouse_up && info.parameter == right_button &&
+                                  run_row_menu(*this, blacklist_menu_items(*row.entry)) == prefs_menu_remove;
     if (!remove) return false;
     blacklist_list.remove_row(&row);
     return true;
@@ -155,9 +151,11 @@ bool PreferencesWindow::shortcut_row_event(PreferencesEffectSlot& row, const ui:
     // A filled slot with a label of its own edits only the label; any other slot searches.
     const std::string label = effect && row.entry->key != effect->lower_name ? row.entry->key : std::string();
     EditEffectResult result;
-    if (!run_picker("Set Shortcut", effect ? effect->name : std::string(), label, row.index, false, result)) return false;
+    if (!run_picker("Set Shortcut", effect ? effect->name : std::string(), label, row.index, false, result))
+        return false;
     std::vector<EffectListEntry>& slots = shortcut_slots();
-    if (result.result_label.empty() || result.result_index >= shortcut_slot_count || result.result_index >= slots.size())
+    if (result.result_label.empty() || result.result_index >= shortcut_slot_count ||
+        result.result_index >= slots.size())
         return false;
     std::size_t target = result.result_index;
     if (!slots[target].effect) {

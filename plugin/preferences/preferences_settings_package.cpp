@@ -18,14 +18,12 @@ public:
 
     kdsdk::os_window_handle dialog_owner() override { return window_.native().native_handle(); }
 
-    void show_message(std::string_view title, std::string_view text) override
-    {
+    void show_message(std::string_view title, std::string_view text) override {
         EffectsWarningPopup popup(window_, window_.centre_units(), window_.color_scheme(), title, text);
         popup.show_modal();
     }
 
-    void copies_imported() override
-    {
+    void copies_imported() override {
         // As after Reset: the drop-downs select silently, so the window keeps its colours
         // until OK applies an imported scheme.
         window_.refresh_controls();
@@ -40,14 +38,12 @@ private:
 
 }  // namespace
 
-void PreferencesWindow::export_settings()
-{
+void PreferencesWindow::export_settings() {
     window_package_host host(*this);
     export_settings_package(host, {*settings_, shortcut_slots(), favourites(), blacklist(), *effects_});
 }
 
-void PreferencesWindow::import_settings()
-{
+void PreferencesWindow::import_settings() {
     window_package_host host(*this);
     import_settings_package(host, {*settings_, shortcut_slots(), favourites(), blacklist(), *effects_});
 }

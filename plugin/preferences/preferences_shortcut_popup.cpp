@@ -22,17 +22,13 @@ constexpr vec4 focus_frame{0.255f, 0.584f, 0.753f, 1.0f};
 constexpr const char* ui_font = "Arial";
 
 // Shift, Control, Alt and the two Windows keys: modifiers, never the shortcut's key.
-bool is_modifier_key(std::uint32_t vk)
-{
-    return vk == 16 || vk == 17 || vk == 18 || vk == 91 || vk == 92;
-}
+bool is_modifier_key(std::uint32_t vk) { return vk == 16 || vk == 17 || vk == 18 || vk == 91 || vk == 92; }
 
 }  // namespace
 
-PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int> centre, const EffectsSettings* settings,
-                                                   const EffectsColorScheme* scheme)
-    : settings_(settings), color_scheme_(scheme)
-{
+PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int> centre,
+                                                   const EffectsSettings* settings, const EffectsColorScheme* scheme)
+    : settings_(settings), color_scheme_(scheme) {
     if (settings_ && settings_->custom_key != -1) {
         ctrl_on_ = settings_->custom_ctrl != 0;
         alt_on_ = settings_->custom_alt != 0;
@@ -52,7 +48,8 @@ PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int>
 
     ui::event_manager& ev = events();
     ev.add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
-    ev.add_event(this, this, ui::event_type::key_down_raw, [this](const ui::event_info& e) { key_captured(e.parameter); });
+    ev.add_event(this, this, ui::event_type::key_down_raw,
+                 [this](const ui::event_info& e) { key_captured(e.parameter); });
 
     const int W = size.x, H = size.y;
     struct box {
@@ -103,8 +100,7 @@ PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int>
         t.set_style("label_font_size", l.font_size);
         t.set_style("label_text_align", l.align);
         t.set_style("label_text_valign", std::int32_t{ui::text_valign_center});
-        if (scheme)
-            t.set_style("label_font_color", scheme->button_text_color);
+        if (scheme) t.set_style("label_font_color", scheme->button_text_color);
         t.set_style("default_back_color", l.label == &key_label && scheme ? scheme->shortcuts_back_color : transparent);
         l.label->create(root(), l.rect);
     }
@@ -140,39 +136,30 @@ PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int>
 
 PreferencesShortcutPopup::~PreferencesShortcutPopup() { events().remove_events(this); }
 
-void PreferencesShortcutPopup::update_text()
-{
+void PreferencesShortcutPopup::update_text() {
     std::string text;
-    if (key_ctrl_)
-        text += "CTRL + ";
-    if (key_alt_)
-        text += "ALT + ";
-    if (key_shift_)
-        text += "SHIFT + ";
-    if (key_win_)
-        text += "WIN + ";
+    if (key_ctrl_) text += "CTRL + ";
+    if (key_alt_) text += "ALT + ";
+    if (key_shift_) text += "SHIFT + ";
+    if (key_win_) text += "WIN + ";
     text += key_name_;
     key_label.set_text(std::move(text));
     set_focus(&key_label, ui::focus_program);
 }
 
-void PreferencesShortcutPopup::paint()
-{
+void PreferencesShortcutPopup::paint() {
     ui::drawer* d = drawer();
-    if (!d || !color_scheme_)
-        return;
+    if (!d || !color_scheme_) return;
     const ivec4 client = get_client_rect();
     d->set_brush_color(color_scheme_->prefs_back_color);
     d->draw_rect({0, 0, client.w, client.h});
 }
 
-void PreferencesShortcutPopup::key_captured(std::uint64_t parameter)
-{
+void PreferencesShortcutPopup::key_captured(std::uint64_t parameter) {
     const auto vk = static_cast<std::uint32_t>(parameter & 0xFFFFFFFFu);
     const auto key_data = static_cast<std::uint32_t>(parameter >> 32);
     const std::string name = ui::keyboard::key_name(key_data);
-    if (is_modifier_key(vk))
-        return;
+    if (is_modifier_key(vk)) return;
     key_name_ = name;
     if (ctrl_on_ || alt_on_ || shift_on_ || win_on_) {
         key_ = static_cast<int>(vk);
@@ -186,10 +173,8 @@ void PreferencesShortcutPopup::key_captured(std::uint64_t parameter)
     update_text();
 }
 
-void PreferencesShortcutPopup::modifier_changed(const ui::event_info& info)
-{
-    if (info.state != ui::event_state_done)
-        return;
+void PreferencesShortcutPopup::modifier_changed(const ui::event_info& info) {
+    if (info.state != ui::event_state_done) return;
     if (!ctrl_on_ && !alt_on_ && !shift_on_ && !win_on_) {
         for (ui::check_box* b : {&ctrl_box, &alt_box, &shift_box, &win_box}) {
             if (info.source == b) {
@@ -202,8 +187,7 @@ void PreferencesShortcutPopup::modifier_changed(const ui::event_info& info)
     update_text();
 }
 
-void PreferencesShortcutPopup::record_modifiers()
-{
+void PreferencesShortcutPopup::record_modifiers() {
     key_ctrl_ = ctrl_on_ ? 1 : 0;
     key_alt_ = alt_on_ ? 1 : 0;
     key_shift_ = shift_on_ ? 1 : 0;

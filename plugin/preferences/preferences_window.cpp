@@ -33,10 +33,8 @@ constexpr float version_font_size = 9.0f;
 constexpr int version_numbers[] = {1, 0, 4};
 
 // MulDiv's rounding: to the nearest, halves away from zero.
-int mul_div(int v, int num, int den)
-{
-    if (den == 0)
-        return 0;
+int mul_div(int v, int num, int den) {
+    if (den == 0) return 0;
     const long long p = static_cast<long long>(v) * num;
     const long long half = den / 2;
     return static_cast<int>(p >= 0 ? (p + half) / den : (p - half) / den);
@@ -44,8 +42,7 @@ int mul_div(int v, int num, int den)
 
 // Binds the box to the field. A value no item carries (a damaged or foreign settings file)
 // shows the first item, the default, and stays in the field until the user chooses.
-void bind_keeping_value(ui::drop_down_box& box, std::int32_t& field)
-{
+void bind_keeping_value(ui::drop_down_box& box, std::int32_t& field) {
     const std::int32_t stored = field;
     box.set_pointer(&field);
     field = stored;
@@ -53,8 +50,7 @@ void bind_keeping_value(ui::drop_down_box& box, std::int32_t& field)
 
 // Selects the item with the id without events; an id no item carries shows the first item and
 // stays in the field.
-void select_id_silently(ui::drop_down_box& box, std::int32_t& field, std::int32_t id)
-{
+void select_id_silently(ui::drop_down_box& box, std::int32_t& field, std::int32_t id) {
     const auto& items = box.items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].id == id) {
@@ -66,12 +62,10 @@ void select_id_silently(ui::drop_down_box& box, std::int32_t& field, std::int32_
     field = id;
 }
 
-std::string version_text()
-{
+std::string version_text() {
     std::string text = "v. ";
     for (std::size_t i = 0; i < std::size(version_numbers); ++i) {
-        if (i)
-            text += '.';
+        if (i) text += '.';
         text += std::to_string(version_numbers[i]);
     }
     return text;
@@ -90,8 +84,7 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
       previous_shortcut_(settings.shortcut),
       settings_(&settings),
       palette_(&palette),
-      effects_(&effects)
-{
+      effects_(&effects) {
     ui::window* owner = palette.owner() ? palette.owner() : static_cast<ui::window*>(&palette);
     create(*owner, title, {0, 0, size.x, size.y}, window_flags);
 
@@ -99,14 +92,12 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
     ev.add_event(this, this, ui::event_type::shown,
                  [this](const ui::event_info&) { set_focus(&ok_button, ui::focus_program); });
     ev.add_event(this, this, ui::event_type::key_down, [this](const ui::event_info& e) {
-        if (e.parameter == key_escape)
-            end_modal(0);
+        if (e.parameter == key_escape) end_modal(0);
     });
     ev.add_event(&root(), this, ui::event_type::draw, [this](const ui::event_info&) { paint(); });
     ev.add_event(&root(), this, ui::event_type::mouse_down, [this](const ui::event_info&) { drag_start(); });
     ev.add_event(&root(), this, ui::event_type::mouse_up, [](const ui::event_info&) {
-        if (ui::widget* held = ui::mouse::get_captured_widget())
-            ui::mouse::release_widget(*held);
+        if (ui::widget* held = ui::mouse::get_captured_widget()) ui::mouse::release_widget(*held);
     });
     ev.add_event(&root(), this, ui::event_type::mouse_move, [this](const ui::event_info&) { drag_move(); });
     for (ui::generic_button* b : {&ok_button, &cancel_button, &clear_cache_button, &choose_folder_button, &reset_button,
@@ -136,8 +127,7 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
         style_popup_button(*p.button);
         p.button->create(root(), p.rect);
         p.button->set_text(p.text);
-        if (p.button == &choose_folder_button)
-            set_folder_tooltip();
+        if (p.button == &choose_folder_button) set_folder_tooltip();
     }
 
     color_scheme_box.create(root(), {100, 31, 168, 20});
@@ -178,20 +168,15 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
 
 PreferencesWindow::~PreferencesWindow() { events().remove_events(this); }
 
-std::string PreferencesWindow::custom_item_text(const EffectsSettings& settings)
-{
-    if (settings.custom_key_name.empty())
-        return "Custom";
+std::string PreferencesWindow::custom_item_text(const EffectsSettings& settings) {
+    if (settings.custom_key_name.empty()) return "Custom";
     return "Custom| " + settings.shortcut_text();
 }
 
-void PreferencesWindow::apply_color_scheme(std::int32_t index, bool force)
-{
-    if (!color_schemes_ || color_schemes_->empty())
-        return;
+void PreferencesWindow::apply_color_scheme(std::int32_t index, bool force) {
+    if (!color_schemes_ || color_schemes_->empty()) return;
     const EffectsColorScheme* scheme = &(*color_schemes_)[color_scheme_slot(index, color_schemes_->size())];
-    if (scheme == color_scheme_ && !force)
-        return;
+    if (scheme == color_scheme_ && !force) return;
     color_scheme_ = scheme;
     const EffectsColorScheme& s = *scheme;
 
@@ -202,8 +187,8 @@ void PreferencesWindow::apply_color_scheme(std::int32_t index, bool force)
     ok.set_style("button_color_hover", s.button_hover_color);
     ok.set_style("button_border_color_normal", s.ok_border_color);
     ok.set_style("button_border_color_hover", vec4{1, 1, 1, 1});
-    for (ui::generic_button* b : {&cancel_button, &clear_cache_button, &reset_button, &export_button, &import_button,
-                                  &choose_folder_button}) {
+    for (ui::generic_button* b :
+         {&cancel_button, &clear_cache_button, &reset_button, &export_button, &import_button, &choose_folder_button}) {
         ui::theme& t = b->theme();
         t.set_style("button_font_color", s.button_text_color);
         t.set_style("button_font_color_hover", s.button_hover_text_color);
@@ -220,8 +205,7 @@ void PreferencesWindow::apply_color_scheme(std::int32_t index, bool force)
     root().update();
 }
 
-void PreferencesWindow::refresh_controls()
-{
+void PreferencesWindow::refresh_controls() {
     full_resolution_box.set_selected(settings_->full_resolution);
     full_resolution_box.update();
     select_id_silently(color_scheme_box, settings_->color_scheme, settings_->color_scheme);
@@ -232,18 +216,13 @@ void PreferencesWindow::refresh_controls()
     set_folder_tooltip();
 }
 
-void PreferencesWindow::set_folder_tooltip()
-{
-    choose_folder_button.set_tooltip("", settings_->capture_folder);
-}
+void PreferencesWindow::set_folder_tooltip() { choose_folder_button.set_tooltip("", settings_->capture_folder); }
 
 // ---------------------------------------------------------------- drawing
 
-void PreferencesWindow::paint()
-{
+void PreferencesWindow::paint() {
     ui::drawer* d = drawer();
-    if (!d || !color_scheme_)
-        return;
+    if (!d || !color_scheme_) return;
     const EffectsColorScheme& s = *color_scheme_;
     const ivec4 r = window_rect_units();
     const int W = r.w, H = r.h;
@@ -296,41 +275,33 @@ void PreferencesWindow::paint()
 
 // ---------------------------------------------------------------- moving
 
-ivec4 PreferencesWindow::window_rect_units()
-{
+ivec4 PreferencesWindow::window_rect_units() {
     const ivec4 f = native().get_frame_rect();
     const int dx = native().dpi_x() > 0 ? native().dpi_x() : 96, dy = native().dpi_y() > 0 ? native().dpi_y() : 96;
     return {mul_div(f.x, 96, dx), mul_div(f.y, 96, dy), mul_div(f.w, 96, dx), mul_div(f.h, 96, dy)};
 }
 
-_vec2<int> PreferencesWindow::centre_units()
-{
+_vec2<int> PreferencesWindow::centre_units() {
     const ivec4 r = window_rect_units();
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-_vec2<int> PreferencesWindow::cursor_units()
-{
+_vec2<int> PreferencesWindow::cursor_units() {
     const _vec2<int> c = ui::platform().cursor_position();
     const int dx = native().dpi_x() > 0 ? native().dpi_x() : 96, dy = native().dpi_y() > 0 ? native().dpi_y() : 96;
     return {c.x * 96 / dx, c.y * 96 / dy};
 }
 
-void PreferencesWindow::drag_start()
-{
-    if (native().maximized)
-        return;
+void PreferencesWindow::drag_start() {
+    if (native().maximized) return;
     drag_window_rect_ = window_rect_units();
-    if (ui::mouse::get_position(&root()).y >= drag_strip_height_)
-        return;
+    if (ui::mouse::get_position(&root()).y >= drag_strip_height_) return;
     ui::mouse::capture_widget(root());
     drag_cursor_ = cursor_units();
 }
 
-void PreferencesWindow::drag_move()
-{
-    if (native().maximized || ui::mouse::get_captured_widget() != &root())
-        return;
+void PreferencesWindow::drag_move() {
+    if (native().maximized || ui::mouse::get_captured_widget() != &root()) return;
     const _vec2<int> c = cursor_units();
     set_rect({drag_window_rect_.x + c.x - drag_cursor_.x, drag_window_rect_.y + c.y - drag_cursor_.y,
               drag_window_rect_.w, drag_window_rect_.h});
@@ -338,8 +309,7 @@ void PreferencesWindow::drag_move()
 
 // ---------------------------------------------------------------- buttons and choices
 
-void PreferencesWindow::button_clicked(const ui::event_object* source)
-{
+void PreferencesWindow::button_clicked(const ui::event_object* source) {
     if (source == &ok_button)
         end_modal(1);
     else if (source == &cancel_button)
@@ -356,17 +326,13 @@ void PreferencesWindow::button_clicked(const ui::event_object* source)
         import_settings();
 }
 
-void PreferencesWindow::color_scheme_changed(const ui::event_info& info)
-{
-    if (info.state != ui::event_state_done || info.agent != 0)
-        return;
+void PreferencesWindow::color_scheme_changed(const ui::event_info& info) {
+    if (info.state != ui::event_state_done || info.agent != 0) return;
     apply_color_scheme(settings_->color_scheme, false);
 }
 
-void PreferencesWindow::shortcut_choice_changed(const ui::event_info& info)
-{
-    if (info.state != ui::event_state_done || info.agent != 0)
-        return;
+void PreferencesWindow::shortcut_choice_changed(const ui::event_info& info) {
+    if (info.state != ui::event_state_done || info.agent != 0) return;
     if (settings_->shortcut == shortcut_custom) {
         int answer = 0;
         PreferencesShortcutPopup popup(*this, centre_units(), settings_, color_scheme_);
@@ -387,35 +353,29 @@ void PreferencesWindow::shortcut_choice_changed(const ui::event_info& info)
     previous_shortcut_ = settings_->shortcut;
 }
 
-void PreferencesWindow::clear_thumbnail_cache()
-{
+void PreferencesWindow::clear_thumbnail_cache() {
     // The gallery lets go of the cache first: a mapped file cannot be deleted.
     GalleryPopupWindow* gallery = palette_ ? palette_->gallery() : nullptr;
-    if (gallery)
-        gallery->drop_thumbnails();
+    if (gallery) gallery->drop_thumbnails();
     kdsdk::blob_cache cache;
     const kdsdk::file_path path = thumbnail_cache_path();
     if (!path.empty()) {
         cache.open(path);
         cache.clear();
     }
-    if (gallery && gallery->native().is_shown())
-        gallery->refresh_images();
+    if (gallery && gallery->native().is_shown()) gallery->refresh_images();
 }
 
-void PreferencesWindow::choose_capture_folder()
-{
+void PreferencesWindow::choose_capture_folder() {
     const kdsdk::file_path chosen = kdsdk::file_browser::folder_select_dialog(
         native().native_handle(), "Select Folder", kdsdk::file_path(settings_->capture_folder));
-    if (chosen.empty())
-        return;
+    if (chosen.empty()) return;
     settings_->capture_folder = chosen.to_string();
     remove_tooltip(&choose_folder_button);
     set_folder_tooltip();
 }
 
-void PreferencesWindow::reset_settings()
-{
+void PreferencesWindow::reset_settings() {
     _vec2<int> at{0, 0};
     for (const ui::widget* w = &reset_button; w; w = w->parent()) {
         at.x += w->rect().x;
@@ -425,18 +385,17 @@ void PreferencesWindow::reset_settings()
     at = {r.x + at.x, r.y + at.y + reset_button.rect().h + 1};
     int answer = 0;
     {
-        EffectsMessagePopup ask(*this, at, color_scheme_, "Reset Settings", "Are you sure you want to reset all settings?");
+        EffectsMessagePopup ask(*this, at, color_scheme_, "Reset Settings",
+                                "Are you sure you want to reset all settings?");
         answer = ask.show_modal();
     }
-    if (answer != popup_yes)
-        return;
+    if (answer != popup_yes) return;
 
     const std::int64_t news_time = settings_->last_news_time;
     *settings_ = EffectsSettings();
     settings_->last_news_time = news_time;
     refresh_controls();
-    for (EffectListEntry& slot : shortcut_slots())
-        slot = EffectListEntry{};
+    for (EffectListEntry& slot : shortcut_slots()) slot = EffectListEntry{};
     shortcut_list.rebuild();
     favourites().clear();
     favorite_list.rebuild();

@@ -34,8 +34,13 @@ public:
     static constexpr std::uint16_t window_flags = 0x07;
     static constexpr kdsdk::_vec2<int> size{1000, 568};
     // The drop-downs' items.
-    enum shortcut_item : int { shortcut_ctrl_space = 0, shortcut_shift_space, shortcut_ctrl_tab, shortcut_shift_tab,
-                               shortcut_custom };
+    enum shortcut_item : int {
+        shortcut_ctrl_space = 0,
+        shortcut_shift_space,
+        shortcut_ctrl_tab,
+        shortcut_shift_tab,
+        shortcut_custom
+    };
 
     // Every argument is borrowed and must outlive the window; the lists and the settings are
     // the caller's copies, edited in place. The window is owned by the palette's owner (the

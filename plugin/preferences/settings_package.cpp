@@ -24,11 +24,9 @@ constexpr std::int64_t ticks_per_second = 10'000'000;  // the SDK clock counts 1
 // in the name keeps leftovers of a killed run recognisable; the SDK adds what makes it unique.
 class staging_folder {
 public:
-    staging_folder()
-    {
+    staging_folder() {
         const kdsdk::file_path parent = user_settings_folder();
-        if (parent.empty())
-            return;
+        if (parent.empty()) return;
         const std::string prefix =
             "quorix_settings_" + std::to_string(kdsdk::timer::get_current_microseconds() / ticks_per_second) + "_";
         path_ = kdsdk::make_fresh_dir(parent, prefix);
@@ -41,10 +39,8 @@ public:
     const kdsdk::file_path& path() const { return path_; }
     kdsdk::file_path file(const char* name) const { return path_.append(kdsdk::file_path(name)); }
 
-    void remove()
-    {
-        if (!path_.empty())
-            kdsdk::remove_dir(path_);
+    void remove() {
+        if (!path_.empty()) kdsdk::remove_dir(path_);
         path_ = kdsdk::file_path();
     }
 
@@ -52,8 +48,7 @@ private:
     kdsdk::file_path path_;
 };
 
-std::vector<kdsdk::file_filter> package_filters()
-{
+std::vector<kdsdk::file_filter> package_filters() {
     return {{settings_package_filter_name, settings_package_filter_pattern}};
 }
 
@@ -61,8 +56,7 @@ bool exists(const kdsdk::file_path& path) { return kdsdk::get_file_info(path).ex
 
 // The staging folder holds all three files: the settings writer and the list writer report
 // nothing of their own, and a package without them must not be announced as saved.
-bool write_staging_files(const staging_folder& stage, const settings_copies& copies)
-{
+bool write_staging_files(const staging_folder& stage, const settings_copies& copies) {
     const bool settings_written = save_settings_file(copies.settings, copies.blacklist, copies.favourites,
                                                      copies.shortcut_slots, stage.path(), true);
     return settings_written && exists(stage.file(search_file_name)) && exists(stage.file(shortcuts_file_name));
@@ -70,21 +64,18 @@ bool write_staging_files(const staging_folder& stage, const settings_copies& cop
 
 // A settings file counts as read only when it holds records: a folder, or a file of some
 // other kind, under the name imports nothing and must not be announced as imported.
-bool holds_settings_records(const kdsdk::file_path& path)
-{
+bool holds_settings_records(const kdsdk::file_path& path) {
     kdsdk::chunk_file probe(path, kdsdk::chunk_file::read_mode);
     return probe.read_next() != 0;
 }
 
 }  // namespace
 
-package_outcome export_settings_package(settings_package_host& host, const settings_copies& copies)
-{
-    const std::vector<kdsdk::file_path> chosen =
-        kdsdk::file_browser::file_dialog(host.dialog_owner(), kdsdk::file_browser::save_dialog, "Select a file to save to",
-                                         package_filters(), 0, settings_package_default_name);
-    if (chosen.empty() || chosen.front().empty())
-        return package_outcome::cancelled;
+package_outcome export_settings_package(settings_package_host& host, const settings_copies& copies) {
+    const std::vector<kdsdk::file_path> chosen = kdsdk::file_browser::file_dialog(
+        host.dialog_owner(), kdsdk::file_browser::save_dialog, "Select a file to save to", package_filters(), 0,
+        settings_package_default_name);
+    if (chosen.empty() || chosen.front().empty()) return package_outcome::cancelled;
 
     staging_folder stage;
     if (!stage || !write_staging_files(stage, copies)) {
@@ -104,14 +95,11 @@ package_outcome export_settings_package(settings_package_host& host, const setti
     return package_outcome::done;
 }
 
-import_result import_settings_package(settings_package_host& host, const settings_copies& copies)
-{
+import_result import_settings_package(settings_package_host& host, const settings_copies& copies) {
     import_result result;
-    const std::vector<kdsdk::file_path> chosen =
-        kdsdk::file_browser::file_dialog(host.dialog_owner(), kdsdk::file_browser::open_dialog,
-                                         "Select a file to load from", package_filters(), 0, "");
-    if (chosen.empty() || chosen.front().empty())
-        return result;
+    const std::vector<kdsdk::file_path> chosen = kdsdk::file_browser::file_dialog(
+        host.dialog_owner(), kdsdk::file_browser::open_dialog, "Select a file to load from", package_filters(), 0, "");
+    if (chosen.empty() || chosen.front().empty()) return result;
 
     result.outcome = package_outcome::failed;
     staging_folder stage;
@@ -140,8 +128,7 @@ import_result import_settings_package(settings_package_host& host, const setting
             result.capture_folder_reset = true;
         }
         const kdsdk::file_path capture(settings.capture_folder);
-        if (!exists(capture))
-            kdsdk::make_dir(capture);
+        if (!exists(capture)) kdsdk::make_dir(capture);
         result.settings_read = true;
     }
     std::vector<EffectListEntry> blacklist, favourites, slots;

@@ -18,41 +18,35 @@ namespace {
 constexpr UINT first_effect_command = 0x4000;
 constexpr UINT effect_controls_command = 0x3FFF;
 
-std::wstring menu_text(const std::string& utf8)
-{
+std::wstring menu_text(const std::string& utf8) {
     std::wstring out;
     for (wchar_t c : to_wide(utf8)) {
         out += c;
-        if (c == L'&')
-            out += L'&';
+        if (c == L'&') out += L'&';
     }
     return out;
 }
 
-bool takes_effects(AEGP_ObjectType type)
-{
+bool takes_effects(AEGP_ObjectType type) {
     return type == AEGP_ObjectType_AV || type == AEGP_ObjectType_TEXT || type == AEGP_ObjectType_VECTOR;
 }
 
-std::string shown_layer_name(const host_config::layer& l)
-{
-    if (!l.name.empty())
-        return l.name;
+std::string shown_layer_name(const host_config::layer& l) {
+    if (!l.name.empty()) return l.name;
     return l.source.empty() ? "(unnamed)" : l.source;
 }
 
 }  // namespace
 
-void host::build_menu_bar()
-{
+void host::build_menu_bar() {
     if (menu_bar_) {
         SetMenu(main_, nullptr);
         DestroyMenu(menu_bar_);
     }
     effect_commands_.clear();
     menu_bar_ = CreateMenu();
-    const wchar_t* const menus[] = {L"&File", L"&Edit", L"&Composition", L"&Layer", L"Effe&ct",
-                                    L"&Animation", L"&View", L"&Window", L"&Help"};
+    const wchar_t* const menus[] = {L"&File",      L"&Edit", L"&Composition", L"&Layer", L"Effe&ct",
+                                    L"&Animation", L"&View", L"&Window",      L"&Help"};
     for (const wchar_t* title : menus) {
         HMENU popup = CreatePopupMenu();
         if (title == menus[4]) {
@@ -68,8 +62,7 @@ void host::build_menu_bar()
             for (const std::string& category : categories) {
                 HMENU sub = CreatePopupMenu();
                 for (std::size_t i = 0; i < config_.installed_effects.size(); ++i) {
-                    if (config_.installed_effects[i].category != category)
-                        continue;
+                    if (config_.installed_effects[i].category != category) continue;
                     const UINT id = first_effect_command + static_cast<UINT>(i);
                     AppendMenuW(sub, MF_STRING, id, menu_text(config_.installed_effects[i].name).c_str());
                     effect_commands_[id] = i;
@@ -85,17 +78,14 @@ void host::build_menu_bar()
     pump();
 }
 
-UINT host::effect_command(std::size_t effect) const
-{
+UINT host::effect_command(std::size_t effect) const {
     for (const auto& [id, at] : effect_commands_) {
-        if (at == effect)
-            return id;
+        if (at == effect) return id;
     }
     return 0;
 }
 
-void host::menu_command(UINT id)
-{
+void host::menu_command(UINT id) {
     if (id == effect_controls_command) {
         record("host", "menu", "\"Effect > Effect Controls\"");
         return;
@@ -125,32 +115,27 @@ void host::menu_command(UINT id)
         record("host", "menu", item + " -> the selected layer takes no effects: nothing done");
 }
 
-bool host::add_effect(std::size_t comp, std::size_t layer, std::size_t effect, const std::string& how)
-{
+bool host::add_effect(std::size_t comp, std::size_t layer, std::size_t effect, const std::string& how) {
     if (comp >= config_.compositions.size() || layer >= config_.compositions[comp].layers.size() ||
         effect >= config_.installed_effects.size())
         return false;
     host_config::layer& l = config_.compositions[comp].layers[layer];
-    if (!takes_effects(l.type))
-        return false;
+    if (!takes_effects(l.type)) return false;
     l.effects.push_back(effect);
-    record("host", "effect", "\"" + config_.installed_effects[effect].name + "\" added to \"" + shown_layer_name(l) +
-                                 "\" by " + how);
+    record("host", "effect",
+           "\"" + config_.installed_effects[effect].name + "\" added to \"" + shown_layer_name(l) + "\" by " + how);
     return true;
 }
 
-std::vector<std::string> host::layer_effects() const
-{
+std::vector<std::string> host::layer_effects() const {
     std::vector<std::string> lines;
     for (const auto& c : config_.compositions) {
         std::string line = "\"" + c.name + "\":";
-        if (c.layers.empty())
-            line += " no layers";
+        if (c.layers.empty()) line += " no layers";
         for (std::size_t i = 0; i < c.layers.size(); ++i) {
             const host_config::layer& l = c.layers[i];
             line += (i ? "; " : " ") + shown_layer_name(l) + ": ";
-            if (l.effects.empty())
-                line += "none";
+            if (l.effects.empty()) line += "none";
             for (std::size_t k = 0; k < l.effects.size(); ++k)
                 line += (k ? ", " : "") + config_.installed_effects[l.effects[k]].name;
         }

@@ -10,15 +10,13 @@ namespace aesim {
 
 namespace {
 
-std::uint32_t float_bits(float f)
-{
+std::uint32_t float_bits(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
 }
 
-float bits_float(std::uint32_t u)
-{
+float bits_float(std::uint32_t u) {
     float f;
     std::memcpy(&f, &u, 4);
     return f;
@@ -27,18 +25,16 @@ float bits_float(std::uint32_t u)
 template <typename T>
 struct com_release {
     T* p = nullptr;
-    ~com_release()
-    {
-        if (p)
-            p->Release();
+    ~com_release() {
+        if (p) p->Release();
     }
 };
 
 }  // namespace
 
-std::array<std::uint32_t, 4> pattern_pixel(int x, int y, int t, AEGP_WorldType type)
-{
-    const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y), ut = static_cast<std::uint32_t>(t);
+std::array<std::uint32_t, 4> pattern_pixel(int x, int y, int t, AEGP_WorldType type) {
+    const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y),
+               ut = static_cast<std::uint32_t>(t);
     const std::uint32_t r = ux + 3 * uy + ut, g = 7 * ux + uy, b = ux * uy;
     switch (type) {
     case AEGP_WorldType_8: return {255, r & 255, g & 255, b & 255};
@@ -49,8 +45,7 @@ std::array<std::uint32_t, 4> pattern_pixel(int x, int y, int t, AEGP_WorldType t
     }
 }
 
-std::uint32_t view_transform_channel(std::uint32_t value, int channel, AEGP_WorldType type)
-{
+std::uint32_t view_transform_channel(std::uint32_t value, int channel, AEGP_WorldType type) {
     switch (type) {
     case AEGP_WorldType_8: return channel == 0 ? value / 2 : 255 - (value > 255 ? 255 : value);
     case AEGP_WorldType_16: return channel == 0 ? value / 2 : 32768 - (value > 32768 ? 32768 : value);
@@ -58,8 +53,7 @@ std::uint32_t view_transform_channel(std::uint32_t value, int channel, AEGP_Worl
     }
 }
 
-std::optional<png_pixels> read_png(const std::wstring& path)
-{
+std::optional<png_pixels> read_png(const std::wstring& path) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::optional<png_pixels> out;
     {
@@ -68,8 +62,8 @@ std::optional<png_pixels> read_png(const std::wstring& path)
         com_release<IWICBitmapFrameDecode> frame;
         com_release<IWICFormatConverter> converter;
         UINT w = 0, h = 0;
-        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_PPV_ARGS(&factory.p))) &&
+        if (SUCCEEDED(
+                CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory.p))) &&
             SUCCEEDED(factory.p->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
                                                            WICDecodeMetadataCacheOnLoad, &decoder.p)) &&
             SUCCEEDED(decoder.p->GetFrame(0, &frame.p)) && SUCCEEDED(factory.p->CreateFormatConverter(&converter.p)) &&
@@ -84,8 +78,7 @@ std::optional<png_pixels> read_png(const std::wstring& path)
                 out = std::move(p);
         }
     }
-    if (SUCCEEDED(init))
-        CoUninitialize();
+    if (SUCCEEDED(init)) CoUninitialize();
     return out;
 }
 

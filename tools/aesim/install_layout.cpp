@@ -14,36 +14,27 @@ namespace {
 // What every laid-out file holds: how a later layout knows the files it may remove.
 constexpr std::string_view laid_out_content = "aesim preset\n";
 
-std::filesystem::path utf8_path(std::string_view s)
-{
-    return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
+std::filesystem::path utf8_path(std::string_view s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); }
 
-bool is_laid_out_file(const std::filesystem::directory_entry& e)
-{
+bool is_laid_out_file(const std::filesystem::directory_entry& e) {
     std::error_code ec;
-    if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.file_size(ec) != laid_out_content.size() || ec)
-        return false;
+    if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.file_size(ec) != laid_out_content.size() || ec) return false;
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes(laid_out_content.size(), '\0');
     return in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && bytes == laid_out_content;
 }
 
-void report(std::ostream& out, const std::string& where, const layout_change& c)
-{
+void report(std::ostream& out, const std::string& where, const layout_change& c) {
     out << "aesim: " << where << ": " << c.made << " preset file(s) laid out";
-    if (c.removed)
-        out << ", " << c.removed << " from an earlier run removed";
-    if (c.kept)
-        out << ", " << c.kept << " file(s) aesim did not make left in place";
+    if (c.removed) out << ", " << c.removed << " from an earlier run removed";
+    if (c.kept) out << ", " << c.kept << " file(s) aesim did not make left in place";
     out << '\n';
 }
 
 }  // namespace
 
 std::optional<std::string> user_presets_version_folder(const host_config& config,
-                                                       const std::filesystem::path& executable)
-{
+                                                       const std::filesystem::path& executable) {
     switch (config.major_version) {
     case 115: return "After Effects CC 2018";
     case 114: return "After Effects CC 2017";
@@ -55,48 +46,41 @@ std::optional<std::string> user_presets_version_folder(const host_config& config
     }
     const std::u8string install = executable.parent_path().parent_path().filename().u8string();
     const std::u8string prefix = u8"Adobe ";
-    if (install.size() <= prefix.size() || install.compare(0, prefix.size(), prefix) != 0)
-        return std::nullopt;
+    if (install.size() <= prefix.size() || install.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     const std::u8string name = install.substr(prefix.size());
     return std::string(name.begin(), name.end());
 }
 
-bool is_contained_relative_path(std::string_view path)
-{
+bool is_contained_relative_path(std::string_view path) {
     if (path.empty() || path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos)
         return false;
     std::size_t pos = 0;
     while (pos <= path.size()) {
         const std::size_t end = path.find_first_of("/\\", pos);
-        const std::string_view part = path.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        if (end == std::string_view::npos)
-            break;
+        const std::string_view part =
+            path.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string_view::npos) break;
         pos = end + 1;
     }
     return true;
 }
 
-std::size_t lay_out_files(const std::filesystem::path& root, const std::vector<std::string>& files)
-{
+std::size_t lay_out_files(const std::filesystem::path& root, const std::vector<std::string>& files) {
     std::size_t made = 0;
     for (const std::string& f : files) {
-        if (!is_contained_relative_path(f))
-            continue;
+        if (!is_contained_relative_path(f)) continue;
         const std::filesystem::path target = (root / utf8_path(f)).make_preferred();
         std::error_code ec;
         std::filesystem::create_directories(target.parent_path(), ec);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out << laid_out_content;
-        if (out)
-            ++made;
+        if (out) ++made;
     }
     return made;
 }
 
-layout_change replace_laid_out_files(const std::filesystem::path& root, const std::vector<std::string>& files)
-{
+layout_change replace_laid_out_files(const std::filesystem::path& root, const std::vector<std::string>& files) {
     layout_change change;
     std::error_code ec;
     std::vector<std::filesystem::path> emptied;
@@ -136,8 +120,7 @@ layout_change replace_laid_out_files(const std::filesystem::path& root, const st
 }
 
 void lay_out_presets(const host_config& config, const std::filesystem::path& executable,
-                     const std::filesystem::path& documents, std::ostream& out)
-{
+                     const std::filesystem::path& documents, std::ostream& out) {
     report(out, "Presets beside the host",
            replace_laid_out_files(executable.parent_path() / L"Presets", config.host_presets));
     const auto version = user_presets_version_folder(config, executable);
@@ -151,11 +134,9 @@ void lay_out_presets(const host_config& config, const std::filesystem::path& exe
            replace_laid_out_files(folder, config.user_presets));
 }
 
-std::filesystem::path documents_folder()
-{
+std::filesystem::path documents_folder() {
     wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, buffer)))
-        return {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
     return std::filesystem::path(buffer);
 }
 

@@ -17,37 +17,29 @@
 
 namespace {
 
-std::filesystem::path own_path()
-{
+std::filesystem::path own_path() {
     wchar_t self[MAX_PATH * 4] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     return std::filesystem::path(self);
 }
 
-std::wstring default_plugin_path()
-{
-    return (own_path().parent_path() / L"Quorix.aex").wstring();
-}
+std::wstring default_plugin_path() { return (own_path().parent_path() / L"Quorix.aex").wstring(); }
 
-bool read_text(const std::wstring& path, std::string& out)
-{
+bool read_text(const std::wstring& path, std::string& out) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
-int usage()
-{
+int usage() {
     std::cerr << "usage: aesim [--plugin PATH] PROJECT.json STEPS.txt\n";
     return 2;
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     std::wstring plugin = default_plugin_path();
     std::wstring project_path, steps_path;
     for (int i = 1; i < argc; ++i) {
@@ -61,8 +53,7 @@ int wmain(int argc, wchar_t** argv)
         else
             return usage();
     }
-    if (project_path.empty() || steps_path.empty())
-        return usage();
+    if (project_path.empty() || steps_path.empty()) return usage();
 
     std::string error;
     auto config = aesim::read_project_file(project_path, error);
@@ -92,8 +83,7 @@ int wmain(int argc, wchar_t** argv)
         aesim::host h(*config);
         // The script's opening comments say what the run is about: they come before the load.
         std::size_t opening = 0;
-        while (opening < steps->size() && (*steps)[opening].what == aesim::step::kind::comment)
-            ++opening;
+        while (opening < steps->size() && (*steps)[opening].what == aesim::step::kind::comment) ++opening;
         aesim::run_steps(h, std::vector<aesim::step>(steps->begin(), steps->begin() + opening), std::cout);
         steps->erase(steps->begin(), steps->begin() + opening);
         std::cout << "> load " << aesim::to_utf8(std::filesystem::path(plugin).filename().wstring()) << '\n';
@@ -109,8 +99,7 @@ int wmain(int argc, wchar_t** argv)
                 h.quit();
                 aesim::write_records(h, from, std::cout);
             }
-            if (!h.unreleased().empty())
-                status = 1;
+            if (!h.unreleased().empty()) status = 1;
         }
         std::cout << "aesim: " << h.boxes().size() << " message box(es), "
                   << (h.unreleased().empty() ? "every suite released" : "suites left acquired") << '\n';

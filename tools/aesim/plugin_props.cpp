@@ -4,14 +4,12 @@
 
 namespace aesim {
 
-std::string plugin_props::get(const std::string& key) const
-{
+std::string plugin_props::get(const std::string& key) const {
     auto it = values.find(key);
     return it == values.end() ? std::string() : it->second;
 }
 
-std::optional<plugin_props> parse_plugin_props(std::string_view bytes, std::string& error)
-{
+std::optional<plugin_props> parse_plugin_props(std::string_view bytes, std::string& error) {
     if (bytes.size() > AE_PROPS_MAX_BYTES) {
         error = "property list too long";
         return std::nullopt;
@@ -23,8 +21,7 @@ std::optional<plugin_props> parse_plugin_props(std::string_view bytes, std::stri
         std::size_t end = bytes.find('\n', pos);
         std::string_view line = bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (char c : line) {
             const auto u = static_cast<unsigned char>(c);
             if (u < 0x20 || u > 0x7e) {
@@ -40,8 +37,7 @@ std::optional<plugin_props> parse_plugin_props(std::string_view bytes, std::stri
             first = false;
             continue;
         }
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos || eq == 0) {
             error = "property list line without key=value: " + std::string(line);

@@ -55,7 +55,7 @@ struct render_state {
     std::map<std::uintptr_t, options> render_options;
     std::map<std::uintptr_t, std::uintptr_t> receipts;  // receipt -> its world
     std::map<std::uintptr_t, std::unique_ptr<render_world>> worlds;
-    std::map<std::uintptr_t, std::size_t> profiles;     // profile -> composition
+    std::map<std::uintptr_t, std::size_t> profiles;  // profile -> composition
     std::map<std::uintptr_t, memory_block> memory;
     std::uintptr_t next = 1;
 
@@ -71,8 +71,8 @@ class host_services;
 // (host_config::bits_per_channel_script, else the project's depth); null for any other script.
 AEGP_MemHandle script_result(host_services& h, const std::string& script);
 
-void fill_render_suites(AEGP_LayerSuite11& layer11, AEGP_ItemSuite10& item10,
-                        AEGP_ItemSuite13& item13, AEGP_MemorySuite1& memory1, AEGP_RenderOptionsSuite3& options3,
-                        AEGP_RenderSuite3& render3, AEGP_WorldSuite3& world3, PF_ColorSettingsSuite3& color3);
+void fill_render_suites(AEGP_LayerSuite11& layer11, AEGP_ItemSuite10& item10, AEGP_ItemSuite13& item13,
+                        AEGP_MemorySuite1& memory1, AEGP_RenderOptionsSuite3& options3, AEGP_RenderSuite3& render3,
+                        AEGP_WorldSuite3& world3, PF_ColorSettingsSuite3& color3);
 
 }  // namespace aesim

@@ -23,10 +23,8 @@ namespace {
 class library_handle {
 public:
     explicit library_handle(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
-    ~library_handle()
-    {
-        if (module_)
-            FreeLibrary(module_);
+    ~library_handle() {
+        if (module_) FreeLibrary(module_);
     }
     library_handle(const library_handle&) = delete;
     library_handle& operator=(const library_handle&) = delete;
@@ -37,27 +35,22 @@ private:
 };
 
 template <typename F>
-F find_export(HMODULE module, const char* name)
-{
+F find_export(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 // Whether the engine's function list names the function (names separated by commas, each
 // maybe followed by an argument signature after an underscore).
-bool lists_function(const char* list, const std::string& function)
-{
-    if (!list)
-        return false;
+bool lists_function(const char* list, const std::string& function) {
+    if (!list) return false;
     std::string all(list);
     std::size_t pos = 0;
     while (pos <= all.size()) {
         std::size_t end = all.find(',', pos);
-        if (end == std::string::npos)
-            end = all.size();
+        if (end == std::string::npos) end = all.size();
         std::string name = all.substr(pos, end - pos);
         name = name.substr(0, name.find('_'));
-        if (name == function)
-            return true;
+        if (name == function) return true;
         pos = end + 1;
     }
     return false;
@@ -65,10 +58,8 @@ bool lists_function(const char* list, const std::string& function)
 
 }  // namespace
 
-std::string script_answer::describe() const
-{
-    if (!failure.empty())
-        return "-> " + failure;
+std::string script_answer::describe() const {
+    if (!failure.empty()) return "-> " + failure;
     std::string out = "-> " + std::to_string(code) + ", ";
     switch (result.type) {
     case ES_TYPE_UNDEFINED: return out + "undefined";
@@ -81,13 +72,12 @@ std::string script_answer::describe() const
 }
 
 script_answer call_external(const std::wstring& library, const std::string& function,
-                            const std::vector<script_value>& arguments)
-{
+                            const std::vector<script_value>& arguments) {
     script_answer answer;
     library_handle lib(library);
     if (!lib.get()) {
-        answer.failure = "the engine cannot load " + to_utf8(library) + " (system error " +
-                         std::to_string(GetLastError()) + ")";
+        answer.failure =
+            "the engine cannot load " + to_utf8(library) + " (system error " + std::to_string(GetLastError()) + ")";
         return answer;
     }
     const auto initialize = find_export<ES_InitializeFunc>(lib.get(), "ESInitialize");
@@ -136,8 +126,7 @@ script_answer call_external(const std::wstring& library, const std::string& func
     return answer;
 }
 
-script_value step_argument(const std::string& word)
-{
+script_value step_argument(const std::string& word) {
     script_value v;
     char* end = nullptr;
     errno = 0;
@@ -163,10 +152,8 @@ namespace {
 class socket_handle {
 public:
     explicit socket_handle(SOCKET s = INVALID_SOCKET) : s_(s) {}
-    ~socket_handle()
-    {
-        if (s_ != INVALID_SOCKET)
-            closesocket(s_);
+    ~socket_handle() {
+        if (s_ != INVALID_SOCKET) closesocket(s_);
     }
     socket_handle(const socket_handle&) = delete;
     socket_handle& operator=(const socket_handle&) = delete;
@@ -179,10 +166,8 @@ private:
 class winsock {
 public:
     winsock() { ok_ = WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
-    ~winsock()
-    {
-        if (ok_)
-            WSACleanup();
+    ~winsock() {
+        if (ok_) WSACleanup();
     }
     bool ok() const { return ok_; }
 
@@ -191,34 +176,28 @@ private:
     bool ok_ = false;
 };
 
-bool read_line(SOCKET s, std::string& line)
-{
+bool read_line(SOCKET s, std::string& line) {
     char c = 0;
     while (line.size() < (64u << 20)) {
         const int n = recv(s, &c, 1, 0);
-        if (n != 1)
-            return false;
-        if (c == '\n')
-            return true;
+        if (n != 1) return false;
+        if (c == '\n') return true;
         line += c;
     }
     return false;
 }
 
-void send_all(SOCKET s, const std::string& text)
-{
+void send_all(SOCKET s, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const int n = send(s, text.data() + done, static_cast<int>(text.size() - done), 0);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
 
 // One request: the reply line, and whether it asked to end.
-nlohmann::json answer_request(host& h, const std::string& line, bool& end)
-{
+nlohmann::json answer_request(host& h, const std::string& line, bool& end) {
     using nlohmann::json;
     try {
         const json request = json::parse(line);
@@ -244,8 +223,7 @@ nlohmann::json answer_request(host& h, const std::string& line, bool& end)
         const std::wstring library = to_wide(request.at("library").get<std::string>());
         const script_answer answer = call_external(library, function, arguments);
         h.note("script", function + "(" + shown + ") " + answer.describe());
-        if (!answer.failure.empty())
-            return json{{"failure", answer.failure}};
+        if (!answer.failure.empty()) return json{{"failure", answer.failure}};
         json reply{{"code", answer.code}, {"type", answer.result.type}};
         switch (answer.result.type) {
         case ES_TYPE_DOUBLE: reply["value"] = answer.result.number; break;
@@ -262,14 +240,11 @@ nlohmann::json answer_request(host& h, const std::string& line, bool& end)
 
 }  // namespace
 
-bool serve_scripts(host& h, const std::wstring& port_file, int ms)
-{
+bool serve_scripts(host& h, const std::wstring& port_file, int ms) {
     winsock ws;
-    if (!ws.ok())
-        return false;
+    if (!ws.ok()) return false;
     socket_handle listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (listener.get() == INVALID_SOCKET)
-        return false;
+    if (listener.get() == INVALID_SOCKET) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -287,13 +262,11 @@ bool serve_scripts(host& h, const std::wstring& port_file, int ms)
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
             out << ntohs(address.sin_port);
-            if (!out)
-                return false;
+            if (!out) return false;
         }
         std::error_code ec;
         std::filesystem::rename(partial, target, ec);
-        if (ec)
-            return false;
+        if (ec) return false;
     }
     h.note("serve", "scripts served on 127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(ms);
@@ -304,22 +277,19 @@ bool serve_scripts(host& h, const std::wstring& port_file, int ms)
         FD_ZERO(&ready);
         FD_SET(listener.get(), &ready);
         timeval none{0, 0};
-        if (select(0, &ready, nullptr, nullptr, &none) != 1)
-            continue;
+        if (select(0, &ready, nullptr, nullptr, &none) != 1) continue;
         socket_handle client(accept(listener.get(), nullptr, nullptr));
-        if (client.get() == INVALID_SOCKET)
-            continue;
+        if (client.get() == INVALID_SOCKET) continue;
         // A client that stops talking does not hold the host for long.
         const DWORD timeout_ms = 30000;
-        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms), sizeof timeout_ms);
+        setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms),
+                   sizeof timeout_ms);
         std::string line;
-        if (!read_line(client.get(), line))
-            continue;
+        if (!read_line(client.get(), line)) continue;
         send_all(client.get(),
                  answer_request(h, line, end).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     }
-    if (!end)
-        h.note("serve", "-> time is up, no end request came");
+    if (!end) h.note("serve", "-> time is up, no end request came");
     return true;
 }
 

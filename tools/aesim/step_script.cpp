@@ -14,11 +14,9 @@ namespace aesim {
 
 namespace {
 
-std::string lower(std::string_view s)
-{
+std::string lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -28,85 +26,67 @@ constexpr std::string_view catalogue_entry = "Quorix: catalogue entry ";
 // A catalogue trace longer than this shows its first and last lines only.
 constexpr std::size_t catalogue_head = 5, catalogue_tail = 2;
 
-bool starts_with(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool is_catalogue_entry(const call_record& r)
-{
-    return r.kind == "trace" && starts_with(r.detail, catalogue_entry);
-}
+bool is_catalogue_entry(const call_record& r) { return r.kind == "trace" && starts_with(r.detail, catalogue_entry); }
 
-std::string trim(std::string_view s)
-{
+std::string trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const std::size_t last = s.find_last_not_of(" \t\r");
     return std::string(s.substr(first, last - first + 1));
 }
 
-bool read_number(const std::string& word, int low, int high, int& out)
-{
+bool read_number(const std::string& word, int low, int high, int& out) {
     int v = 0;
     auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || p != word.data() + word.size() || v < low || v > high)
-        return false;
+    if (ec != std::errc() || p != word.data() + word.size() || v < low || v > high) return false;
     out = v;
     return true;
 }
 
-std::vector<std::string> words(std::string_view line)
-{
+std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
     std::istringstream in{std::string(line)};
     std::string w;
-    while (in >> w)
-        out.push_back(w);
+    while (in >> w) out.push_back(w);
     return out;
 }
 
 }  // namespace
 
-std::optional<int> key_from_name(std::string_view raw)
-{
+std::optional<int> key_from_name(std::string_view raw) {
     const std::string name = lower(raw);
     struct named {
         const char* name;
         int vk;
     };
     static const named table[] = {
-        {"ctrl", VK_LCONTROL}, {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL},
-        {"shift", VK_LSHIFT},  {"lshift", VK_LSHIFT},  {"rshift", VK_RSHIFT},
-        {"alt", VK_LMENU},     {"lalt", VK_LMENU},     {"ralt", VK_RMENU},
-        {"win", VK_LWIN},      {"lwin", VK_LWIN},      {"rwin", VK_RWIN},
-        {"space", VK_SPACE},   {"tab", VK_TAB},        {"enter", VK_RETURN},
-        {"escape", VK_ESCAPE}, {"up", VK_UP},          {"down", VK_DOWN},
+        {"ctrl", VK_LCONTROL}, {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL}, {"shift", VK_LSHIFT},
+        {"lshift", VK_LSHIFT}, {"rshift", VK_RSHIFT},  {"alt", VK_LMENU},      {"lalt", VK_LMENU},
+        {"ralt", VK_RMENU},    {"win", VK_LWIN},       {"lwin", VK_LWIN},      {"rwin", VK_RWIN},
+        {"space", VK_SPACE},   {"tab", VK_TAB},        {"enter", VK_RETURN},   {"escape", VK_ESCAPE},
+        {"up", VK_UP},         {"down", VK_DOWN},
     };
     for (const named& n : table) {
-        if (name == n.name)
-            return n.vk;
+        if (name == n.name) return n.vk;
     }
     if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
         return std::toupper(static_cast<unsigned char>(name[0]));
     if (name.size() >= 2 && name[0] == 'f') {
         int n = 0;
         auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-        if (ec == std::errc() && p == name.data() + name.size() && n >= 1 && n <= 12)
-            return VK_F1 + n - 1;
+        if (ec == std::errc() && p == name.data() + name.size() && n >= 1 && n <= 12) return VK_F1 + n - 1;
     }
     if (name.size() > 2 && name[0] == '0' && name[1] == 'x') {
         int vk = 0;
         auto [p, ec] = std::from_chars(name.data() + 2, name.data() + name.size(), vk, 16);
-        if (ec == std::errc() && p == name.data() + name.size() && vk > 0 && vk < 256)
-            return vk;
+        if (ec == std::errc() && p == name.data() + name.size() && vk > 0 && vk < 256) return vk;
     }
     return std::nullopt;
 }
 
-std::optional<std::vector<step>> parse_steps(std::string_view script, std::string& error)
-{
+std::optional<std::vector<step>> parse_steps(std::string_view script, std::string& error) {
     std::vector<step> steps;
     std::size_t pos = 0;
     int line_no = 0;
@@ -118,8 +98,7 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
         std::string comment;
         // "\#" is a hash of the step's text, not the start of its comment.
         std::size_t hash = line.find('#');
-        while (hash != std::string_view::npos && hash > 0 && line[hash - 1] == '\\')
-            hash = line.find('#', hash + 1);
+        while (hash != std::string_view::npos && hash > 0 && line[hash - 1] == '\\') hash = line.find('#', hash + 1);
         if (hash != std::string_view::npos) {
             comment = trim(line.substr(hash + 1));
             line = line.substr(0, hash);
@@ -135,16 +114,14 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             continue;
         }
         const std::string verb = lower(w[0]);
-        for (std::size_t i = 0; i < w.size(); ++i)
-            s.text += (i ? " " : "") + w[i];
+        for (std::size_t i = 0; i < w.size(); ++i) s.text += (i ? " " : "") + w[i];
         auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(line_no) + ": " + why;
             return std::nullopt;
         };
         if (verb == "idle") {
             s.what = step::kind::idle;
-            if (w.size() > 2)
-                return fail("idle takes one count");
+            if (w.size() > 2) return fail("idle takes one count");
             if (w.size() == 2) {
                 auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s.count);
                 if (ec != std::errc() || p != w[1].data() + w[1].size() || s.count < 1 || s.count > max_idle_count)
@@ -154,14 +131,12 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             s.what = step::kind::keys;
             for (std::size_t i = 1; i < w.size(); ++i) {
                 auto vk = key_from_name(w[i]);
-                if (!vk)
-                    return fail("unknown key \"" + w[i] + "\"");
+                if (!vk) return fail("unknown key \"" + w[i] + "\"");
                 s.keys.push_back(*vk);
             }
         } else if (verb == "foreground") {
             s.what = step::kind::foreground;
-            if (w.size() != 2)
-                return fail("foreground takes one window");
+            if (w.size() != 2) return fail("foreground takes one window");
             const std::string which = lower(w[1]);
             if (which == "main")
                 s.window = window_role::main;
@@ -173,18 +148,17 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
                 return fail("foreground window must be main, tool or other");
         } else if (verb == "catalogue") {
             s.what = step::kind::catalogue;
-            if (w.size() != 1)
-                return fail("catalogue takes no argument");
+            if (w.size() != 1) return fail("catalogue takes no argument");
         } else if (verb == "quit") {
             s.what = step::kind::quit;
-            if (w.size() != 1)
-                return fail("quit takes no argument");
+            if (w.size() != 1) return fail("quit takes no argument");
         } else if (verb == "activate" || verb == "select" || verb == "type") {
-            s.what = verb == "activate" ? step::kind::activate : verb == "select" ? step::kind::select : step::kind::type;
+            s.what = verb == "activate" ? step::kind::activate
+                     : verb == "select" ? step::kind::select
+                                        : step::kind::type;
             // The rest of the line as written: names and typed text keep their inner spaces.
             const std::string rest = trim(trim(line).substr(w[0].size()));
-            if (rest.empty())
-                return fail(verb + " needs " + (verb == "type" ? "a text" : "a name or none"));
+            if (rest.empty()) return fail(verb + " needs " + (verb == "type" ? "a text" : "a name or none"));
             s.argument = (verb != "type" && lower(rest) == "none") ? std::string() : rest;
         } else if (verb == "mouse" || verb == "click") {
             s.what = verb == "mouse" ? step::kind::mouse : step::kind::click;
@@ -192,12 +166,10 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
                 return fail(verb + " takes a screen point X Y");
         } else if (verb == "press") {
             s.what = step::kind::press;
-            if (w.size() < 2)
-                return fail("press needs at least one key");
+            if (w.size() < 2) return fail("press needs at least one key");
             for (std::size_t i = 1; i < w.size(); ++i) {
                 auto vk = key_from_name(w[i]);
-                if (!vk)
-                    return fail("unknown key \"" + w[i] + "\"");
+                if (!vk) return fail("unknown key \"" + w[i] + "\"");
                 s.keys.push_back(*vk);
             }
         } else if (verb == "wait") {
@@ -226,17 +198,14 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
             }
         } else if (verb == "screenshot") {
             s.what = step::kind::screenshot;
-            if (w.size() < 2)
-                return fail("screenshot needs a file");
+            if (w.size() < 2) return fail("screenshot needs a file");
             s.argument = w[1];
             const std::string rest = trim(trim(line).substr(w[0].size()));
             s.target = trim(std::string_view(rest).substr(w[1].size()));
-            if (lower(s.target) == "screen")
-                s.target.clear();
+            if (lower(s.target) == "screen") s.target.clear();
         } else if (verb == "execute") {
             s.what = step::kind::execute;
-            if (w.size() < 2 || w.size() > 3)
-                return fail("execute takes a command word and at most one argument");
+            if (w.size() < 2 || w.size() > 3) return fail("execute takes a command word and at most one argument");
             s.words.assign(w.begin() + 1, w.end());
         } else if (verb == "serve") {
             s.what = step::kind::serve;
@@ -252,18 +221,15 @@ std::optional<std::vector<step>> parse_steps(std::string_view script, std::strin
     return steps;
 }
 
-void write_records(const host& h, std::size_t from, std::ostream& transcript)
-{
+void write_records(const host& h, std::size_t from, std::ostream& transcript) {
     const auto& log = h.log();
     std::size_t i = from;
     while (i < log.size()) {
         if (is_catalogue_entry(log[i])) {
             std::size_t run = 1;
-            while (i + run < log.size() && is_catalogue_entry(log[i + run]))
-                ++run;
+            while (i + run < log.size() && is_catalogue_entry(log[i + run])) ++run;
             if (run > catalogue_head + catalogue_tail + 1) {
-                for (std::size_t k = 0; k < catalogue_head; ++k)
-                    transcript << "  " << log[i + k].to_string() << '\n';
+                for (std::size_t k = 0; k < catalogue_head; ++k) transcript << "  " << log[i + k].to_string() << '\n';
                 transcript << "  (" << run - catalogue_head - catalogue_tail
                            << " catalogue entries not shown here; the catalogue step lists them all)\n";
                 for (std::size_t k = run - catalogue_tail; k < run; ++k)
@@ -274,18 +240,15 @@ void write_records(const host& h, std::size_t from, std::ostream& transcript)
         }
         const std::string line = log[i].to_string();
         std::size_t run = 1;
-        while (i + run < log.size() && log[i + run].to_string() == line)
-            ++run;
+        while (i + run < log.size() && log[i + run].to_string() == line) ++run;
         transcript << "  " << line;
-        if (run > 1)
-            transcript << "  (x" << run << ")";
+        if (run > 1) transcript << "  (x" << run << ")";
         transcript << '\n';
         i += run;
     }
 }
 
-void write_catalogue(const host& h, std::ostream& transcript)
-{
+void write_catalogue(const host& h, std::ostream& transcript) {
     const auto& log = h.log();
     std::size_t at = log.size();
     for (std::size_t i = log.size(); i-- > 0;) {
@@ -305,28 +268,23 @@ void write_catalogue(const host& h, std::ostream& transcript)
 
 namespace {
 
-void echo(const step& s, std::ostream& transcript)
-{
+void echo(const step& s, std::ostream& transcript) {
     if (s.what == step::kind::comment) {
         transcript << (s.comment.empty() ? "#" : "# " + s.comment) << '\n';
         return;
     }
     transcript << "> " << s.text;
-    if (!s.comment.empty())
-        transcript << "    # " << s.comment;
+    if (!s.comment.empty()) transcript << "    # " << s.comment;
     transcript << '\n';
 }
 
-void write_layer_effects(const host& h, std::ostream& transcript)
-{
-    for (const std::string& line : h.layer_effects())
-        transcript << "  effects " << line << '\n';
+void write_layer_effects(const host& h, std::ostream& transcript) {
+    for (const std::string& line : h.layer_effects()) transcript << "  effects " << line << '\n';
 }
 
 // Idle ticks in rounds, each round's records written as it ends, with a progress line between
 // rounds: a long run shows that it is moving.
-void run_idle(host& h, int count, std::ostream& transcript)
-{
+void run_idle(host& h, int count, std::ostream& transcript) {
     int done = 0;
     while (done < count) {
         const int round = count - done < idle_progress_every ? count - done : idle_progress_every;
@@ -334,15 +292,13 @@ void run_idle(host& h, int count, std::ostream& transcript)
         h.idle(round);
         done += round;
         write_records(h, from, transcript);
-        if (count > idle_progress_every)
-            transcript << "  (" << done << " of " << count << " idle ticks done)\n";
+        if (count > idle_progress_every) transcript << "  (" << done << " of " << count << " idle ticks done)\n";
         transcript.flush();
     }
 }
 
 // The plug-in the host loaded, called again through its path as the script engine calls it.
-void run_execute(host& h, const std::vector<std::string>& words)
-{
+void run_execute(host& h, const std::vector<std::string>& words) {
     if (!h.loaded()) {
         h.note("execute", "-> no plug-in is loaded");
         return;
@@ -352,15 +308,13 @@ void run_execute(host& h, const std::vector<std::string>& words)
     word.type = 4;  // a string
     word.text = words[0];
     arguments.push_back(word);
-    if (words.size() > 1)
-        arguments.push_back(step_argument(words[1]));
+    if (words.size() > 1) arguments.push_back(step_argument(words[1]));
     h.note("execute", call_external(h.library_path(), "execute", arguments).describe());
 }
 
 }  // namespace
 
-void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript)
-{
+void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript) {
     for (const step& s : steps) {
         echo(s, transcript);
         const std::size_t from = h.log().size();
@@ -372,14 +326,12 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
             continue;
         case step::kind::keys: h.set_keys(s.keys); break;
         case step::kind::foreground:
-            if (!h.set_foreground(s.window))
-                h.note("foreground", "-> the system refused");
+            if (!h.set_foreground(s.window)) h.note("foreground", "-> the system refused");
             break;
         case step::kind::catalogue: write_catalogue(h, transcript); break;
         case step::kind::quit: h.quit(); break;
         case step::kind::activate:
-            if (!h.activate_item(s.argument))
-                h.note("activate", "-> the project has no item \"" + s.argument + "\"");
+            if (!h.activate_item(s.argument)) h.note("activate", "-> the project has no item \"" + s.argument + "\"");
             break;
         case step::kind::select:
             if (!h.select_layer(s.argument))
@@ -422,8 +374,7 @@ void run_steps(host& h, const std::vector<step>& steps, std::ostream& transcript
             break;
         }
         write_records(h, from, transcript);
-        if (s.what != step::kind::comment)
-            write_layer_effects(h, transcript);
+        if (s.what != step::kind::comment) write_layer_effects(h, transcript);
     }
 }
 

@@ -58,14 +58,28 @@ namespace aesim {
 struct step {
     // A comment line is a step that does nothing but stand in the transcript.
     enum class kind {
-        comment, idle, keys, foreground, catalogue, quit,
-        activate, select, mouse, click, type, press, wait, screenshot, write,
-        execute, serve,
+        comment,
+        idle,
+        keys,
+        foreground,
+        catalogue,
+        quit,
+        activate,
+        select,
+        mouse,
+        click,
+        type,
+        press,
+        wait,
+        screenshot,
+        write,
+        execute,
+        serve,
     } what;
     int count = 1;
-    int x = 0, y = 0;       // mouse, click
-    std::string argument;   // activate, select, type: the name or text; screenshot, write: the file
-    std::string target;     // screenshot: empty for the screen, "main" or a window title; write: the text
+    int x = 0, y = 0;                // mouse, click
+    std::string argument;            // activate, select, type: the name or text; screenshot, write: the file
+    std::string target;              // screenshot: empty for the screen, "main" or a window title; write: the text
     std::vector<std::string> words;  // execute: the command word and its argument
     std::vector<int> keys;
     window_role window = window_role::main;

@@ -8,19 +8,15 @@ namespace aesim {
 
 namespace {
 
-std::wstring widen(UINT code_page, std::string_view text)
-{
-    if (text.empty())
-        return {};
+std::wstring widen(UINT code_page, std::string_view text) {
+    if (text.empty()) return {};
     const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(n > 0 ? static_cast<std::size_t>(n) : 0, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    if (n > 0) MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
 }
 
-void append_utf8(std::string& out, char32_t cp)
-{
+void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -40,52 +36,36 @@ void append_utf8(std::string& out, char32_t cp)
 
 }  // namespace
 
-std::string to_utf8(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                      nullptr, nullptr);
+std::string to_utf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
 
-std::wstring to_wide(std::string_view utf8)
-{
-    return widen(CP_UTF8, utf8);
-}
+std::wstring to_wide(std::string_view utf8) { return widen(CP_UTF8, utf8); }
 
-unsigned system_code_page()
-{
-    return GetACP();
-}
+unsigned system_code_page() { return GetACP(); }
 
-std::string to_system_code_page(std::string_view utf8, bool& lossy)
-{
+std::string to_system_code_page(std::string_view utf8, bool& lossy) {
     lossy = false;
     const std::wstring wide = to_wide(utf8);
-    if (wide.empty())
-        return {};
+    if (wide.empty()) return {};
     BOOL replaced = FALSE;
     const int length = static_cast<int>(wide.size());
     const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, &replaced);
     std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), n, nullptr, &replaced);
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), n, nullptr, &replaced);
     lossy = replaced != FALSE;
     return out;
 }
 
-std::string from_system_code_page(std::string_view text)
-{
-    return to_utf8(widen(CP_ACP, text));
-}
+std::string from_system_code_page(std::string_view text) { return to_utf8(widen(CP_ACP, text)); }
 
-std::string decode_trace_line(std::string_view line)
-{
+std::string decode_trace_line(std::string_view line) {
     std::string out;
     out.reserve(line.size());
     std::size_t i = 0;

@@ -23,11 +23,9 @@ struct window_search {
     HWND found;
 };
 
-BOOL CALLBACK match_title(HWND hwnd, LPARAM param)
-{
+BOOL CALLBACK match_title(HWND hwnd, LPARAM param) {
     auto* search = reinterpret_cast<window_search*>(param);
-    if (!IsWindowVisible(hwnd))
-        return TRUE;
+    if (!IsWindowVisible(hwnd)) return TRUE;
     const int n = GetWindowTextLengthW(hwnd);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), n + 1)));
@@ -40,8 +38,7 @@ BOOL CALLBACK match_title(HWND hwnd, LPARAM param)
 
 }  // namespace
 
-bool host::activate_item(const std::string& name)
-{
+bool host::activate_item(const std::string& name) {
     if (name.empty()) {
         config_.active_item = -1;
         config_.selected_layer = -1;
@@ -52,8 +49,7 @@ bool host::activate_item(const std::string& name)
         const std::string& item = i < comps ? config_.compositions[i].name : config_.footage[i - comps];
         if (item == name) {
             // A layer is selected inside its composition: another item leaves none selected.
-            if (config_.active_item != static_cast<int>(i))
-                config_.selected_layer = -1;
+            if (config_.active_item != static_cast<int>(i)) config_.selected_layer = -1;
             config_.active_item = static_cast<int>(i);
             return true;
         }
@@ -61,8 +57,7 @@ bool host::activate_item(const std::string& name)
     return false;
 }
 
-bool host::select_layer(const std::string& name)
-{
+bool host::select_layer(const std::string& name) {
     if (name.empty()) {
         config_.selected_layer = -1;
         return true;
@@ -79,14 +74,12 @@ bool host::select_layer(const std::string& name)
     return false;
 }
 
-void host::move_mouse(POINT screen)
-{
+void host::move_mouse(POINT screen) {
     SetCursorPos(screen.x, screen.y);
     pump();
 }
 
-void host::click(POINT screen)
-{
+void host::click(POINT screen) {
     SetCursorPos(screen.x, screen.y);
     HWND target = WindowFromPoint(screen);
     if (!target) {
@@ -95,10 +88,8 @@ void host::click(POINT screen)
     }
     HWND top = GetAncestor(target, GA_ROOT);
     // Clicking a window activates it: whatever had the focus loses it.
-    if (top && GetForegroundWindow() != top)
-        SetForegroundWindow(top);
-    if (GetFocus() != target && GetWindowThreadProcessId(target, nullptr) == thread_id_)
-        SetFocus(target);
+    if (top && GetForegroundWindow() != top) SetForegroundWindow(top);
+    if (GetFocus() != target && GetWindowThreadProcessId(target, nullptr) == thread_id_) SetFocus(target);
     POINT client = screen;
     ScreenToClient(target, &client);
     const LPARAM at = MAKELPARAM(client.x, client.y);
@@ -107,31 +98,25 @@ void host::click(POINT screen)
     pump();
 }
 
-void host::type_text(const std::wstring& text)
-{
+void host::type_text(const std::wstring& text) {
     for (wchar_t c : text) {
-        if (HWND focus = GetFocus())
-            PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
+        if (HWND focus = GetFocus()) PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
         pump();
     }
 }
 
-void host::press_keys(const std::vector<int>& virtual_keys)
-{
+void host::press_keys(const std::vector<int>& virtual_keys) {
     for (int vk : virtual_keys) {
         // The loop's TranslateMessage makes the key's character (Escape's, Enter's) as the
         // system does for a real key.
-        if (HWND focus = GetFocus())
-            PostMessageW(focus, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        if (HWND focus = GetFocus()) PostMessageW(focus, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
         pump();
-        if (HWND focus = GetFocus())
-            PostMessageW(focus, WM_KEYUP, static_cast<WPARAM>(vk), 1 | (3u << 30));
+        if (HWND focus = GetFocus()) PostMessageW(focus, WM_KEYUP, static_cast<WPARAM>(vk), 1 | (3u << 30));
         pump();
     }
 }
 
-void host::wait(int ms)
-{
+void host::wait(int ms) {
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms > 0 ? ms : 0);
     do {
         idle(1);
@@ -139,17 +124,13 @@ void host::wait(int ms)
     } while (GetTickCount64() < end);
 }
 
-bool host::write_user_file(const std::string& relative, const std::string& text)
-{
-    if (!is_contained_relative_path(relative))
-        return false;
+bool host::write_user_file(const std::string& relative, const std::string& text) {
+    if (!is_contained_relative_path(relative)) return false;
     PWSTR folder = nullptr;
     std::filesystem::path root;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
-        root = folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) root = folder;
     CoTaskMemFree(folder);
-    if (root.empty())
-        return false;
+    if (root.empty()) return false;
     const std::filesystem::path file = root / std::filesystem::path(to_wide(relative)).make_preferred();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -158,21 +139,17 @@ bool host::write_user_file(const std::string& relative, const std::string& text)
     return static_cast<bool>(out);
 }
 
-HWND host::find_window(const std::wstring& title) const
-{
+HWND host::find_window(const std::wstring& title) const {
     window_search search{&title, nullptr};
     EnumThreadWindows(thread_id_, &match_title, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-bool host::save_screenshot(const std::wstring& path, HWND window) const
-{
+bool host::save_screenshot(const std::wstring& path, HWND window) const {
     RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (window && !GetWindowRect(window, &r))
-        return false;
+    if (window && !GetWindowRect(window, &r)) return false;
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0)
-        return false;
+    if (w <= 0 || h <= 0) return false;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
@@ -198,15 +175,12 @@ bool host::save_screenshot(const std::wstring& path, HWND window) const
         }
         SelectObject(mem, old);
     }
-    if (dib)
-        DeleteObject(dib);
+    if (dib) DeleteObject(dib);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
-    if (!read)
-        return false;
+    if (!read) return false;
     const std::vector<std::uint8_t> png = kdsdk::ui::encode_png(w, h, false, rgba.data());
-    if (png.empty())
-        return false;
+    if (png.empty()) return false;
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(out);

@@ -30,33 +30,24 @@ using kdsdk::ui::cocoa::testing::x_input;
 
 const std::string wizard_title = "Quorix for After Effects Installer";
 constexpr int W = 500, H = 360;
-const pixel back{45, 45, 45};       // the wizard's background
-const pixel band{70, 70, 70};       // the button band
-const pixel summary{30, 30, 30};    // the summary's frame
+const pixel back{45, 45, 45};     // the wizard's background
+const pixel band{70, 70, 70};     // the button band
+const pixel summary{30, 30, 30};  // the summary's frame
 
-void sleep_for(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // Windows come and go while the test looks at them (the program's own short-lived ones among
 // them): an X error about one must not end the test, which Xlib's default handler would do.
-int ignore_x_error(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 // The program, ended with the test process whatever becomes of it, its output in a file of its
 // own (a child holding the test's output open would keep the test from ending).
-pid_t start_program(const std::string& executable, const std::string& log)
-{
+pid_t start_program(const std::string& executable, const std::string& log) {
     const pid_t parent = getpid();
     const pid_t child = fork();
-    if (child != 0)
-        return child;
+    if (child != 0) return child;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
+    if (getppid() != parent) _exit(127);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out >= 0) {
         dup2(out, 1);
@@ -68,8 +59,7 @@ pid_t start_program(const std::string& executable, const std::string& log)
 
 class AppProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         XSetErrorHandler(&ignore_x_error);
         ASSERT_TRUE(screen.available() && input.available()) << "no X display";
         fs::create_directories("screens");
@@ -81,8 +71,7 @@ protected:
         wizard = *found;
         sleep_for(0.5);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (child > 0) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
@@ -90,8 +79,7 @@ protected:
     }
 
     // The program's exit code once it has ended by itself; -1 when it is still running.
-    int wait_for_exit(double seconds)
-    {
+    int wait_for_exit(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
@@ -105,8 +93,7 @@ protected:
     }
 
     // A click as a hand makes it, at a point of a window.
-    void click(const screen_rect& window, int x, int y)
-    {
+    void click(const screen_rect& window, int x, int y) {
         input.move_to(window.x + x, window.y + y);
         input.sync();
         sleep_for(0.1);
@@ -120,18 +107,15 @@ protected:
     void click_next() { click(wizard, W - 210 + 42, H - 40 + 15); }
     void click_cancel() { click(wizard, W - 95 + 42, H - 40 + 15); }
 
-    screen_image shot(const std::string& name)
-    {
+    screen_image shot(const std::string& name) {
         const screen_image image = screen.grab(wizard);
         image.save_png("screens/" + name + ".png");
         return image;
     }
     // The question popup over the wizard, focused by a click on its text.
-    std::optional<screen_rect> question(const std::string& title, const std::string& name)
-    {
+    std::optional<screen_rect> question(const std::string& title, const std::string& name) {
         const auto popup = screen.wait_for_window(title, 360, 0, 15);
-        if (!popup)
-            return popup;
+        if (!popup) return popup;
         sleep_for(0.5);
         screen.grab(*popup).save_png("screens/" + name + ".png");
         const int left = std::min(wizard.x, popup->x), top = std::min(wizard.y, popup->y);
@@ -141,8 +125,7 @@ protected:
         click(*popup, 20, 20);
         return popup;
     }
-    void answer(unsigned long key)
-    {
+    void answer(unsigned long key) {
         input.tap(key);
         input.sync();
         sleep_for(0.5);
@@ -154,8 +137,7 @@ protected:
     screen_rect wizard;
 };
 
-TEST_F(AppProgram, PageByPageToFinishThenTheApplicationEnds)
-{
+TEST_F(AppProgram, PageByPageToFinishThenTheApplicationEnds) {
     const screen_image intro = shot("intro");
     EXPECT_GT(intro.count_ink({0, 0, 160, 310}, back), 160 * 310 / 2) << "the banner is not painted";
     EXPECT_GT(intro.count_near({0, H - 49, W, 49}, band), W * 49 / 3) << "no button band";
@@ -189,8 +171,7 @@ TEST_F(AppProgram, PageByPageToFinishThenTheApplicationEnds)
     EXPECT_EQ(wait_for_exit(15), 0) << "the application did not end after Finish";
 }
 
-TEST_F(AppProgram, CancelOnTheFirstPageConfirmedEndsTheApplication)
-{
+TEST_F(AppProgram, CancelOnTheFirstPageConfirmedEndsTheApplication) {
     click_cancel();
     ASSERT_TRUE(question("Exit Installer", "exit_question"));
     answer(XK_Escape);  // CANCEL: the wizard stays

@@ -22,24 +22,20 @@ using namespace installer::testing;
 
 const std::string paths_file = "/Library/Preferences/com.Adobe.After Effects.paths.plist";
 
-int mode_of(const fs::path& path)
-{
+int mode_of(const fs::path& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
-std::vector<std::string> tools_run(const std::vector<std::string>& commands)
-{
+std::vector<std::string> tools_run(const std::vector<std::string>& commands) {
     std::vector<std::string> tools;
-    for (const std::string& c : commands)
-        tools.push_back(c.substr(0, c.find(' ')));
+    for (const std::string& c : commands) tools.push_back(c.substr(0, c.find(' ')));
     return tools;
 }
 
 class MacEngine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root_ = base_ / "root";
         user_tmp_ = base_ / "user-tmp";
         outside_ = base_ / "outside";
@@ -65,13 +61,11 @@ protected:
     }
     // The engine takes its services when it is made.
     void fresh_engine() { engine_ = std::make_unique<System>(services_); }
-    void TearDown() override
-    {
+    void TearDown() override {
         EXPECT_EQ(listing_with_modes(outside_), outside_before_) << "something outside the scratch root changed";
     }
 
-    static std::vector<std::string> listing_with_modes(const fs::path& folder)
-    {
+    static std::vector<std::string> listing_with_modes(const fs::path& folder) {
         std::vector<std::string> out = tree_listing(folder);
         for (fs::recursive_directory_iterator walk(folder), end; walk != end; ++walk)
             out.push_back(walk->path().string() + " mode " + std::to_string(mode_of(walk->path())));
@@ -79,8 +73,7 @@ protected:
     }
 
     // An application bundle below the root with its signature and version.
-    void add_application(const std::string& path, const std::string& signature, const std::string& version)
-    {
+    void add_application(const std::string& path, const std::string& signature, const std::string& version) {
         write_file(root_ / path.substr(1) / "Contents/Info.plist",
                    plist_xml({{"CFBundleSignature", signature}, {"CFBundleVersion", version}}));
         finder_.applications.push_back(kdsdk::file_path(path));
@@ -88,8 +81,7 @@ protected:
     fs::path below_root(const std::string& path) const { return root_ / path.substr(1); }
 
     // The job run to its end with these folders (index = slot).
-    void install(std::map<int, std::pair<std::string, std::string>> folders, bool custom_is_current = true)
-    {
+    void install(std::map<int, std::pair<std::string, std::string>> folders, bool custom_is_current = true) {
         std::vector<std::string> plugins(slot_count), scripts(slot_count);
         for (const auto& [slot, pair] : folders) {
             plugins[slot] = pair.first;
@@ -99,15 +91,12 @@ protected:
         EXPECT_TRUE(engine_->done.load());
         EXPECT_EQ(runner_->sessions, runner_->sessions_ended) << "the rights were not given up";
     }
-    std::vector<int> codes() const
-    {
+    std::vector<int> codes() const {
         std::vector<int> out;
-        for (const auto& code : engine_->status)
-            out.push_back(code.load());
+        for (const auto& code : engine_->status) out.push_back(code.load());
         return out;
     }
-    std::vector<std::string> bundle_listing() const
-    {
+    std::vector<std::string> bundle_listing() const {
         return tree_listing(fs::path(QX_APP_BUNDLE) / "Contents/Resources/Quorix.plugin");
     }
 
@@ -123,24 +112,20 @@ protected:
     std::unique_ptr<System> engine_;
 };
 
-
-TEST(MacEngineRules, VersionPrefixesAndPreferenceKeysChooseSlots)
-{
+TEST(MacEngineRules, VersionPrefixesAndPreferenceKeysChooseSlots) {
     const std::vector<std::pair<std::string, int>> versions = {
-        {"8.0.1", -1}, {"9.0", -1}, {"10.0.2", -1}, {"10.5", -1}, {"11.0.4", -1}, {"12", 5}, {"12.2.1", 5},
-        {"13.0", 6},   {"13.0.2", 6}, {"13", -1}, {"13.5.1", -1}, {"14.0", -1}, {"", -1},
+        {"8.0.1", -1}, {"9.0", -1},   {"10.0.2", -1}, {"10.5", -1},   {"11.0.4", -1}, {"12", 5}, {"12.2.1", 5},
+        {"13.0", 6},   {"13.0.2", 6}, {"13", -1},     {"13.5.1", -1}, {"14.0", -1},   {"", -1},
     };
     for (const auto& [version, slot] : versions)
         EXPECT_EQ(detail::slot_for_application_version(version), slot) << version;
     const std::vector<std::pair<std::string, int>> keys = {
         {"13.5", 7}, {"13.8", 8}, {"14.0", 9}, {"15.0", 10}, {"16.0", 11}, {"13.5.1", 11}, {"12", 11}, {"", 11},
     };
-    for (const auto& [key, slot] : keys)
-        EXPECT_EQ(detail::slot_for_preference_key(key), slot) << key;
+    for (const auto& [key, slot] : keys) EXPECT_EQ(detail::slot_for_preference_key(key), slot) << key;
 }
 
-TEST(MacEngineRules, OnlyPlainAbsoluteFoldersBelowARootFolderAreTakenToTheTools)
-{
+TEST(MacEngineRules, OnlyPlainAbsoluteFoldersBelowARootFolderAreTakenToTheTools) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
         {"Plug-ins", ""},
@@ -161,8 +146,7 @@ TEST(MacEngineRules, OnlyPlainAbsoluteFoldersBelowARootFolderAreTakenToTheTools)
         EXPECT_EQ(detail::checked_folder(folder), expected) << "'" << folder << "'";
 }
 
-TEST_F(MacEngine, PrivateFoldersAreFreshOwnAndClosedToOthers)
-{
+TEST_F(MacEngine, PrivateFoldersAreFreshOwnAndClosedToOthers) {
     const std::string first = detail::make_private_folder(kdsdk::file_path(user_tmp_.string()), "keldane_scripts_");
     const std::string second = detail::make_private_folder(kdsdk::file_path(user_tmp_.string()), "keldane_scripts_");
     ASSERT_FALSE(first.empty());
@@ -174,8 +158,7 @@ TEST_F(MacEngine, PrivateFoldersAreFreshOwnAndClosedToOthers)
     EXPECT_TRUE(detail::make_private_folder(kdsdk::file_path(), "x_").empty());
 }
 
-TEST_F(MacEngine, APlainOwnTreeHasNoLinkNoStrangeFileAndNothingOpenToAll)
-{
+TEST_F(MacEngine, APlainOwnTreeHasNoLinkNoStrangeFileAndNothingOpenToAll) {
     const fs::path tree = base_ / "tree";
     auto fresh = [&] {
         fs::remove_all(tree);
@@ -187,7 +170,8 @@ TEST_F(MacEngine, APlainOwnTreeHasNoLinkNoStrangeFileAndNothingOpenToAll)
     EXPECT_TRUE(detail::is_plain_own_tree(tree.string() + "/"));
 
     const std::vector<std::pair<std::string, std::function<void()>>> spoilers = {
-        {"link to a file", [&] { fs::create_symlink(outside_ / "victim/settings.txt", tree / "ScriptUI Panels/a.jsx"); }},
+        {"link to a file",
+         [&] { fs::create_symlink(outside_ / "victim/settings.txt", tree / "ScriptUI Panels/a.jsx"); }},
         {"link to a folder", [&] { fs::create_directory_symlink(outside_ / "victim", tree / "Panels"); }},
         {"fifo", [&] { mkfifo((tree / "pipe").c_str(), 0600); }},
         {"world-writable file", [&] { fs::permissions(tree / "ScriptUI Panels/Quorix.jsx", fs::perms(0666)); }},
@@ -204,8 +188,7 @@ TEST_F(MacEngine, APlainOwnTreeHasNoLinkNoStrangeFileAndNothingOpenToAll)
     EXPECT_FALSE(detail::is_plain_own_tree((base_ / "no-such-tree").string()));
 }
 
-TEST_F(MacEngine, TheBuiltBundleHoldsItsResourcesWhereFoundationLooks)
-{
+TEST_F(MacEngine, TheBuiltBundleHoldsItsResourcesWhereFoundationLooks) {
     const fs::path resources = fs::path(QX_APP_BUNDLE) / "Contents/Resources";
     EXPECT_EQ(bundle_->path_for("AEFile", "aep").to_string(), (resources / "AEFile.aep").string());
     EXPECT_EQ(bundle_->path_for("Quorix", "plugin").to_string(), (resources / "Quorix.plugin").string());
@@ -215,8 +198,7 @@ TEST_F(MacEngine, TheBuiltBundleHoldsItsResourcesWhereFoundationLooks)
     EXPECT_TRUE(fs::is_regular_file(resources / "Quorix.plugin/Contents/Info.plist"));
 }
 
-TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed)
-{
+TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed) {
     struct application {
         std::string path, signature, version;
     };
@@ -236,7 +218,8 @@ TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed)
          {{"/Applications/AE 2015/AE.app", "FXTC", "13.5.1"}, {"/Applications/AE 2017/AE.app", "FXTC", "14.0"}},
          {}},
         {"old versions are skipped",
-         {{"/Applications/AE CS6/AE.app", "FXTC", "11.0.2"}, {"/Applications/AE CS5/AE.app", "FXTC", "10.5"},
+         {{"/Applications/AE CS6/AE.app", "FXTC", "11.0.2"},
+          {"/Applications/AE CS5/AE.app", "FXTC", "10.5"},
           {"/Applications/AE CS3/AE.app", "FXTC", "8.0.2"}},
          {}},
         {"another program that opens the file",
@@ -249,8 +232,7 @@ TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed)
         SCOPED_TRACE(c.name);
         finder_.applications.clear();
         fs::remove_all(root_ / "Applications");
-        for (const application& a : c.applications)
-            add_application(a.path, a.signature, a.version);
+        for (const application& a : c.applications) add_application(a.path, a.signature, a.version);
         System engine(services_);
         const std::vector<kdsdk::file_path> found = engine.find_installations();
         ASSERT_EQ(found.size(), 13u);
@@ -260,12 +242,10 @@ TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed)
         }
         EXPECT_EQ(engine.labels[other_slot], "Other");
     }
-    EXPECT_EQ(finder_.asked_for.back(),
-              (fs::path(QX_APP_BUNDLE) / "Contents/Resources/AEFile.aep").string());
+    EXPECT_EQ(finder_.asked_for.back(), (fs::path(QX_APP_BUNDLE) / "Contents/Resources/AEFile.aep").string());
 }
 
-TEST_F(MacEngine, ApplicationsWithoutAReadableInfoListAreSkipped)
-{
+TEST_F(MacEngine, ApplicationsWithoutAReadableInfoListAreSkipped) {
     write_file(below_root("/Applications/Broken/AE.app/Contents/Info.plist"), "\x01\x02 not a list <<<");
     finder_.applications.push_back(kdsdk::file_path("/Applications/Broken/AE.app"));
     finder_.applications.push_back(kdsdk::file_path("/Applications/Missing/AE.app"));
@@ -277,8 +257,7 @@ TEST_F(MacEngine, ApplicationsWithoutAReadableInfoListAreSkipped)
     EXPECT_EQ(found[5].to_string(), "/Applications/AE CC/Plug-ins");
 }
 
-TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots)
-{
+TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots) {
     struct preference_case {
         std::string name;
         std::string file;  // empty: no file
@@ -301,14 +280,17 @@ TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots)
           {10, "/Applications/AE 2018/Plug-ins"},
           {11, "/Applications/AE 2019/Plug-ins"}},
          "16.0"},
-        {"backslashes become separators", plist_xml({{"14.0", version("\\Applications\\AE 2017\\Plug-ins")}}),
-         {{9, "/Applications/AE 2017/Plug-ins"}}, "Other"},
+        {"backslashes become separators",
+         plist_xml({{"14.0", version("\\Applications\\AE 2017\\Plug-ins")}}),
+         {{9, "/Applications/AE 2017/Plug-ins"}},
+         "Other"},
         {"keys without the value, values that are no dictionary",
          plist_xml({{"14.0", "<dict><key>Other</key><string>/x/y</string></dict>"},
                     {"15.0", "/Applications/AE 2018/Plug-ins"},
                     {"16.0", "<dict><key>PluginInstallPath</key><integer>3</integer></dict>"},
                     {"13.5", version("/Applications/AE 2015/Plug-ins")}}),
-         {{7, "/Applications/AE 2015/Plug-ins"}}, "Other"},
+         {{7, "/Applications/AE 2015/Plug-ins"}},
+         "Other"},
         {"an unreadable file", "bplist00\xff\xff garbage", {}, "Other"},
         {"a list that is no dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", {}, "Other"},
         {"no file", "", {}, "Other"},
@@ -317,8 +299,7 @@ TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots)
     for (const preference_case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(below_root(paths_file));
-        if (!c.file.empty())
-            write_file(below_root(paths_file), c.file);
+        if (!c.file.empty()) write_file(below_root(paths_file), c.file);
         System engine(services_);
         const auto found = engine.find_installations();
         std::map<int, std::string> expected = c.folders;
@@ -331,8 +312,7 @@ TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots)
     }
 }
 
-TEST_F(MacEngine, NothingIsSearchedWithoutTheProjectFileOrAnApplicationThatOpensIt)
-{
+TEST_F(MacEngine, NothingIsSearchedWithoutTheProjectFileOrAnApplicationThatOpensIt) {
     write_file(below_root(paths_file),
                plist_xml({{"14.0", "<dict><key>PluginInstallPath</key><string>/A/B/Plug-ins</string></dict>"}}));
     // No application opens the project: the preference file is not read either.
@@ -349,8 +329,7 @@ TEST_F(MacEngine, NothingIsSearchedWithoutTheProjectFileOrAnApplicationThatOpens
     EXPECT_TRUE(plists_->asked_for.empty());
 }
 
-TEST_F(MacEngine, InstallsTwoSlotsWithTheirBundleAndScripts)
-{
+TEST_F(MacEngine, InstallsTwoSlotsWithTheirBundleAndScripts) {
     const std::string cc = "/Applications/Adobe After Effects CC/Plug-ins";
     const std::string v2017 = "/Applications/Adobe After Effects CC 2017/Plug-ins";
     fs::create_directories(below_root(cc));
@@ -373,7 +352,8 @@ TEST_F(MacEngine, InstallsTwoSlotsWithTheirBundleAndScripts)
         EXPECT_EQ(mode_of(keldane / "Quorix.plugin"), 0775);
         EXPECT_EQ(mode_of(keldane / "Quorix.plugin/Contents/Info.plist"), 0775);
         const fs::path scripts = below_root(plugins).parent_path() / "Scripts";
-        EXPECT_EQ(tree_listing(scripts), (std::vector<std::string>{"ScriptUI Panels/", "ScriptUI Panels/Quorix.jsx = " + panel}));
+        EXPECT_EQ(tree_listing(scripts),
+                  (std::vector<std::string>{"ScriptUI Panels/", "ScriptUI Panels/Quorix.jsx = " + panel}));
     }
     const fs::path data = below_root("/Library/Application Support/Keldane");
     EXPECT_TRUE(fs::is_directory(data));
@@ -402,8 +382,7 @@ TEST_F(MacEngine, InstallsTwoSlotsWithTheirBundleAndScripts)
                                         "/bin/chmod 0755 /Library/Application Support/Keldane"}));
 }
 
-TEST_F(MacEngine, AnEmptyHalfIsLeftOutAndTheOtherInstalls)
-{
+TEST_F(MacEngine, AnEmptyHalfIsLeftOutAndTheOtherInstalls) {
     fs::create_directories(below_root("/Custom/Plug-ins"));
     install({{12, {"/Custom/Plug-ins", ""}}});
     EXPECT_EQ(codes()[12], 2);
@@ -416,12 +395,10 @@ TEST_F(MacEngine, AnEmptyHalfIsLeftOutAndTheOtherInstalls)
     install({{12, {"", "/Custom/Scripts"}}});
     EXPECT_EQ(codes()[12], 2);
     EXPECT_TRUE(fs::is_regular_file(below_root("/Custom/Scripts/ScriptUI Panels/Quorix.jsx")));
-    for (const std::string& c : runner_->commands)
-        EXPECT_EQ(c.find("Quorix.plugin"), std::string::npos) << c;
+    for (const std::string& c : runner_->commands) EXPECT_EQ(c.find("Quorix.plugin"), std::string::npos) << c;
 }
 
-TEST_F(MacEngine, HostileFoldersAreRefusedWithoutRunningATool)
-{
+TEST_F(MacEngine, HostileFoldersAreRefusedWithoutRunningATool) {
     fs::create_directories(below_root("/Custom"));
     fs::create_directory_symlink(outside_ / "victim", below_root("/Custom/Link"));
     fs::create_directories(below_root("/Custom/Plug-ins"));
@@ -461,8 +438,7 @@ TEST_F(MacEngine, HostileFoldersAreRefusedWithoutRunningATool)
     EXPECT_EQ(tree_listing(root_), root_before);
 }
 
-TEST_F(MacEngine, ALinkPlantedInTheScriptsFolderStopsTheCopy)
-{
+TEST_F(MacEngine, ALinkPlantedInTheScriptsFolderStopsTheCopy) {
     fs::create_directories(below_root("/Custom/Plug-ins"));
     runner_->before_run = [this](const std::string& tool, const std::vector<std::string>& arguments) {
         if (tool == "/bin/chmod" && arguments.size() == 3 && arguments[2].rfind(user_tmp_.string(), 0) == 0)
@@ -475,8 +451,7 @@ TEST_F(MacEngine, ALinkPlantedInTheScriptsFolderStopsTheCopy)
     EXPECT_TRUE(engine_->done.load());
 }
 
-TEST_F(MacEngine, AFailingToolEndsTheJobWithItsStepsCode)
-{
+TEST_F(MacEngine, AFailingToolEndsTheJobWithItsStepsCode) {
     // Runs of a fresh two-slot job: slot 5 is 0 mkdir, 1 chmod, 2 rm, 3 ditto, 4 chmod -R,
     // 5 chmod -R (scripts), 6 ditto (scripts); slot 9 is 7 to 13; 14 mkdir and 15 chmod of the
     // shared folder.
@@ -486,9 +461,8 @@ TEST_F(MacEngine, AFailingToolEndsTheJobWithItsStepsCode)
         std::size_t runs;
     };
     const std::vector<failing> cases = {
-        {0, 401, 0, 1}, {1, 401, 0, 2}, {2, 401, 0, 3}, {3, 401, 0, 4}, {4, 401, 0, 5},
-        {5, 125, 0, 6}, {6, 125, 0, 7}, {10, 2, 401, 11}, {13, 2, 125, 14},
-        {14, 2, 2, 15}, {15, 2, 2, 16},
+        {0, 401, 0, 1}, {1, 401, 0, 2},   {2, 401, 0, 3},   {3, 401, 0, 4}, {4, 401, 0, 5}, {5, 125, 0, 6},
+        {6, 125, 0, 7}, {10, 2, 401, 11}, {13, 2, 125, 14}, {14, 2, 2, 15}, {15, 2, 2, 16},
     };
     for (const failing& f : cases) {
         SCOPED_TRACE("run " + std::to_string(f.run));
@@ -507,8 +481,7 @@ TEST_F(MacEngine, AFailingToolEndsTheJobWithItsStepsCode)
     }
 }
 
-TEST_F(MacEngine, ABundleTheApplicationDoesNotHoldIsAFailedCopy)
-{
+TEST_F(MacEngine, ABundleTheApplicationDoesNotHoldIsAFailedCopy) {
     fs::create_directories(below_root("/Custom/Plug-ins"));
     install({{12, {"/Custom/Plug-ins", "/Custom/Scripts"}}}, false);
     EXPECT_EQ(codes()[12], 401);
@@ -523,8 +496,7 @@ TEST_F(MacEngine, ABundleTheApplicationDoesNotHoldIsAFailedCopy)
     EXPECT_EQ(codes()[5], 0);
 }
 
-TEST_F(MacEngine, AMissingScriptsPackageGivesTheUnpackersCode)
-{
+TEST_F(MacEngine, AMissingScriptsPackageGivesTheUnpackersCode) {
     fs::create_directories(below_root("/Custom/Plug-ins"));
     bundle_->missing = {"scripts"};
     install({{12, {"/Custom/Plug-ins", "/Custom/Scripts"}}});
@@ -532,8 +504,7 @@ TEST_F(MacEngine, AMissingScriptsPackageGivesTheUnpackersCode)
     EXPECT_FALSE(fs::exists(below_root("/Custom/Scripts")));
 }
 
-TEST_F(MacEngine, ARefusedRightGives400ForEverySlotWithFolders)
-{
+TEST_F(MacEngine, ARefusedRightGives400ForEverySlotWithFolders) {
     refusing_runner refusing;
     services_.runner = &refusing;
     fresh_engine();

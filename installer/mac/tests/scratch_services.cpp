@@ -18,51 +18,39 @@ public:
     explicit scratch_session(scratch_runner& runner) : runner_(runner) {}
     ~scratch_session() override { ++runner_.sessions_ended; }
 
-    int run(const std::string& tool, const std::vector<std::string>& arguments) override
-    {
+    int run(const std::string& tool, const std::vector<std::string>& arguments) override {
         std::string line = tool;
-        for (const std::string& a : arguments)
-            line += " " + a;
+        for (const std::string& a : arguments) line += " " + a;
         const int number = static_cast<int>(runner_.commands.size());
         runner_.commands.push_back(line);
-        if (runner_.before_run)
-            runner_.before_run(tool, arguments);
-        if (number == runner_.failing_run)
-            return 1;
+        if (runner_.before_run) runner_.before_run(tool, arguments);
+        if (number == runner_.failing_run) return 1;
         std::vector<std::string> argv;
         if (tool == "/usr/bin/ditto") {
-            if (arguments.size() != 2)
-                return 64;
+            if (arguments.size() != 2) return 64;
             argv = {"/bin/cp", "-R", runner_.map(arguments[0]) + "/.", runner_.map(arguments[1])};
         } else {
             argv.push_back(tool);
-            for (const std::string& a : arguments)
-                argv.push_back(runner_.map(a));
+            for (const std::string& a : arguments) argv.push_back(runner_.map(a));
         }
         std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
+        for (std::string& a : argv) raw.push_back(a.data());
         raw.push_back(nullptr);
         pid_t child = 0;
-        if (posix_spawn(&child, raw[0], nullptr, nullptr, raw.data(), environ) != 0)
-            return -1;
+        if (posix_spawn(&child, raw[0], nullptr, nullptr, raw.data(), environ) != 0) return -1;
         int status = 0;
         while (waitpid(child, &status, 0) < 0) {
-            if (errno != EINTR)
-                return -1;
+            if (errno != EINTR) return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    entry_kind inspect(const std::string& path) override
-    {
+    entry_kind inspect(const std::string& path) override {
         struct stat info {};
         if (lstat(runner_.map(path).c_str(), &info) != 0)
             return errno == ENOENT ? entry_kind::missing : entry_kind::other;
-        if (S_ISLNK(info.st_mode))
-            return entry_kind::link;
-        if (S_ISDIR(info.st_mode))
-            return entry_kind::directory;
+        if (S_ISLNK(info.st_mode)) return entry_kind::link;
+        if (S_ISDIR(info.st_mode)) return entry_kind::directory;
         return S_ISREG(info.st_mode) ? entry_kind::file : entry_kind::other;
     }
 
@@ -70,21 +58,18 @@ private:
     scratch_runner& runner_;
 };
 
-scratch_runner::scratch_runner(fs::path root, std::vector<fs::path> kept) : root_(std::move(root)), kept_(std::move(kept))
-{
+scratch_runner::scratch_runner(fs::path root, std::vector<fs::path> kept)
+    : root_(std::move(root)), kept_(std::move(kept)) {
     kept_.push_back(root_);
 }
 
-std::unique_ptr<privileged_session> scratch_runner::authorize()
-{
+std::unique_ptr<privileged_session> scratch_runner::authorize() {
     ++sessions;
     return std::make_unique<scratch_session>(*this);
 }
 
-std::string scratch_runner::map(const std::string& path) const
-{
-    if (path.empty() || path.front() != '/')
-        return path;
+std::string scratch_runner::map(const std::string& path) const {
+    if (path.empty() || path.front() != '/') return path;
     for (const fs::path& kept : kept_) {
         const std::string prefix = kept.string();
         if (path.compare(0, prefix.size(), prefix) == 0 && (path.size() == prefix.size() || path[prefix.size()] == '/'))
@@ -94,25 +79,19 @@ std::string scratch_runner::map(const std::string& path) const
 }
 
 rooted_property_lists::rooted_property_lists(fs::path root)
-    : root_(std::move(root)), foundation_(detail::make_foundation_property_lists())
-{
-}
+    : root_(std::move(root)), foundation_(detail::make_foundation_property_lists()) {}
 
-std::optional<plist_node> rooted_property_lists::read_dictionary(const kdsdk::file_path& file)
-{
+std::optional<plist_node> rooted_property_lists::read_dictionary(const kdsdk::file_path& file) {
     asked_for.push_back(file.to_string());
     return foundation_->read_dictionary(kdsdk::file_path(root_.string() + file.to_string()));
 }
 
-kdsdk::file_path filtered_resources::path_for(std::string_view name, std::string_view type)
-{
-    if (std::find(missing.begin(), missing.end(), name) != missing.end())
-        return {};
+kdsdk::file_path filtered_resources::path_for(std::string_view name, std::string_view type) {
+    if (std::find(missing.begin(), missing.end(), name) != missing.end()) return {};
     return bundle_->path_for(name, type);
 }
 
-std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& entries)
-{
+std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -124,21 +103,18 @@ std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& en
     return xml + "</dict>\n</plist>\n";
 }
 
-void write_file(const fs::path& path, const std::string& bytes)
-{
+void write_file(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> tree_listing(const fs::path& root)
-{
+std::vector<std::string> tree_listing(const fs::path& root) {
     std::vector<std::string> listing;
     std::error_code error;
     for (fs::recursive_directory_iterator walk(root, error), end; !error && walk != end; walk.increment(error)) {

@@ -44,8 +44,7 @@ private:
 
 class refusing_runner : public privileged_runner {
 public:
-    std::unique_ptr<privileged_session> authorize() override
-    {
+    std::unique_ptr<privileged_session> authorize() override {
         ++asked;
         return nullptr;
     }
@@ -54,8 +53,7 @@ public:
 
 class listed_finder : public application_finder {
 public:
-    std::vector<kdsdk::file_path> applications_opening(const kdsdk::file_path& document) override
-    {
+    std::vector<kdsdk::file_path> applications_opening(const kdsdk::file_path& document) override {
         asked_for.push_back(document.to_string());
         return applications;
     }

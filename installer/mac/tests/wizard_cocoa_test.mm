@@ -35,8 +35,7 @@ const std::string paths_file = "/Library/Preferences/com.Adobe.After Effects.pat
 
 class MacWizard : public cocoa_test {
 protected:
-    MacWizard()
-    {
+    MacWizard() {
         root_ = base_ / "root";
         user_tmp_ = base_ / "user-tmp";
         fs::create_directories(root_ / "Library/Application Support");
@@ -47,8 +46,9 @@ protected:
         write_file(below_root(cc_app) / "Contents/Info.plist",
                    plist_xml({{"CFBundleSignature", "FXTC"}, {"CFBundleVersion", "12.2.1"}}));
         finder_.applications = {kdsdk::file_path(cc_app)};
-        write_file(below_root(paths_file),
-                   plist_xml({{"14.0", "<dict><key>PluginInstallPath</key><string>" + v2017_plugins + "</string></dict>"}}));
+        write_file(
+            below_root(paths_file),
+            plist_xml({{"14.0", "<dict><key>PluginInstallPath</key><string>" + v2017_plugins + "</string></dict>"}}));
 
         bundle_ = detail::make_bundle_resources(kdsdk::file_path(QX_APP_BUNDLE));
         plists_ = std::make_unique<rooted_property_lists>(root_);
@@ -61,33 +61,32 @@ protected:
         services_.common_data = kdsdk::file_path("/Library/Application Support");
         services_.private_temp = kdsdk::file_path(user_tmp_.string());
         set_services(&services_);
-        [[NSFileManager defaultManager] createDirectoryAtPath:@"screenshots" withIntermediateDirectories:YES attributes:nil error:NULL];
+        [[NSFileManager defaultManager] createDirectoryAtPath:@"screenshots"
+                                  withIntermediateDirectories:YES
+                                                   attributes:nil
+                                                        error:NULL];
     }
-    ~MacWizard() override
-    {
+    ~MacWizard() override {
         wizard.reset();
         set_services(nullptr);
     }
 
     fs::path below_root(const std::string& path) const { return root_ / path.substr(1); }
 
-    void open_wizard()
-    {
+    void open_wizard() {
         wizard = std::make_unique<InstallerUI>();
         show(*wizard);
         pump(0.3);
     }
     NSView* view() { return [native(*wizard).ns_window() contentView]; }
     // A real click at a point of the wizard.
-    void click_at(_vec2<int> p)
-    {
+    void click_at(_vec2<int> p) {
         point_at(*wizard, p);
         click();
         pump(0.2);
     }
     void next() { click_at({wizard_width - 210 + 42, wizard_height - 40 + 15}); }
-    void screenshot(const std::string& name)
-    {
+    void screenshot(const std::string& name) {
         wizard->root().update();
         pump(0.2);
         view_pixels(view()).save(name);
@@ -104,8 +103,7 @@ protected:
     std::unique_ptr<InstallerUI> wizard;
 };
 
-TEST_F(MacWizard, FoundHostsInstallPageByPage)
-{
+TEST_F(MacWizard, FoundHostsInstallPageByPage) {
     open_wizard();
     ASSERT_EQ(wizard->current_page, 0);
     next();
@@ -127,18 +125,21 @@ TEST_F(MacWizard, FoundHostsInstallPageByPage)
 
     next();
     ASSERT_EQ(wizard->current_page, 2);
-    EXPECT_EQ(wizard->summary_label.text(),
-              "Installing Quorix on:\n\nCC:\n[Plugin] " + cc_plugins + "/Keldane\n[Script] /Applications/Adobe After Effects "
-              "CC/Scripts\n\nCC2017:\n[Plugin] " + v2017_plugins + "/Keldane\n[Script] /Applications/Adobe After Effects CC "
-              "2017/Scripts\n\n");
+    EXPECT_EQ(wizard->summary_label.text(), "Installing Quorix on:\n\nCC:\n[Plugin] " + cc_plugins +
+                                                "/Keldane\n[Script] /Applications/Adobe After Effects "
+                                                "CC/Scripts\n\nCC2017:\n[Plugin] " +
+                                                v2017_plugins +
+                                                "/Keldane\n[Script] /Applications/Adobe After Effects CC "
+                                                "2017/Scripts\n\n");
     screenshot("mac_wizard_summary");
 
     next();
     ASSERT_TRUE(pump_until([&] { return wizard->finished; }, 30));
     EXPECT_EQ(wizard->installing_header.text(), "Quorix for After Effects was successfully installed.");
-    EXPECT_EQ(wizard->status_label.text(),
-              "Quorix for After Effects CC installed.\nQuorix for After Effects CC2017 installed.\n\n\n\nClick Finish to "
-              "close the installer.");
+    EXPECT_EQ(
+        wizard->status_label.text(),
+        "Quorix for After Effects CC installed.\nQuorix for After Effects CC2017 installed.\n\n\n\nClick Finish to "
+        "close the installer.");
     EXPECT_EQ(wizard->cancel_button.text(), "Finish");
     screenshot("mac_wizard_result");
 
@@ -152,8 +153,7 @@ TEST_F(MacWizard, FoundHostsInstallPageByPage)
     EXPECT_TRUE(fs::is_directory(below_root("/Library/Application Support/Keldane")));
 }
 
-TEST_F(MacWizard, ARefusedRightIsAskedAgainOnYesAndEndsOnNo)
-{
+TEST_F(MacWizard, ARefusedRightIsAskedAgainOnYesAndEndsOnNo) {
     refusing_runner refusing;
     services_.runner = &refusing;
     open_wizard();
@@ -169,8 +169,7 @@ TEST_F(MacWizard, ARefusedRightIsAskedAgainOnYesAndEndsOnNo)
         kdsdk::ui::cocoa::testing::x_input keys;
         for (unsigned long key : {XK_Return, XK_Escape}) {
             const auto popup = screen.wait_for_window("Failed to install", 360, 0, 20);
-            if (!popup)
-                return;
+            if (!popup) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             screen.grab(*popup).save_png(answered == 0 ? "screenshots/mac_wizard_refused_question.png"
                                                        : "screenshots/mac_wizard_refused_again.png");
@@ -192,10 +191,12 @@ TEST_F(MacWizard, ARefusedRightIsAskedAgainOnYesAndEndsOnNo)
     ASSERT_TRUE(finished);
     EXPECT_EQ(answered.load(), 2);
     EXPECT_EQ(refusing.asked, 2) << "YES asks for the right again";
-    EXPECT_EQ(wizard->installing_header.text(), "Some components of Quorix for After Effects were not correctly installed.");
-    EXPECT_EQ(wizard->status_label.text(),
-              "Quorix for After Effects CC failed to install!\nQuorix for After Effects CC2017 failed to install!\n\n\n\n"
-              "Click Finish to close the installer.");
+    EXPECT_EQ(wizard->installing_header.text(),
+              "Some components of Quorix for After Effects were not correctly installed.");
+    EXPECT_EQ(
+        wizard->status_label.text(),
+        "Quorix for After Effects CC failed to install!\nQuorix for After Effects CC2017 failed to install!\n\n\n\n"
+        "Click Finish to close the installer.");
     EXPECT_EQ(wizard->system.status[5].load(), 400);
     EXPECT_EQ(wizard->system.status[9].load(), 400);
     EXPECT_EQ(retry_question_text("CC2017", 400).find("Authorization request was denied (Error code: 400)."),

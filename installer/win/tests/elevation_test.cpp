@@ -17,8 +17,7 @@ struct outcome {
 };
 
 outcome start(const std::wstring& command_line, const std::wstring& own_path = L"C:\\Downloads\\kdinstaller.exe",
-              bool shell_accepts = true)
-{
+              bool shell_accepts = true) {
     outcome o;
     o.exit_code = installer::start_installer(
         command_line, own_path,
@@ -30,21 +29,17 @@ outcome start(const std::wstring& command_line, const std::wstring& own_path = L
     return o;
 }
 
-TEST(Elevation, TheMarkerRunsTheWizardAnythingElseRelaunches)
-{
+TEST(Elevation, TheMarkerRunsTheWizardAnythingElseRelaunches) {
     const struct {
         const wchar_t* command_line;
         bool wizard;
     } cases[] = {
-        {L"", false},
-        {L"/uac", false},
-        {L"/UAC", true},
-        {L"x/UACy", true},
-        {L"/UA", false},
-        {L"--quiet /UAC", true},
+        {L"", false}, {L"/uac", false}, {L"/UAC", true}, {L"x/UACy", true}, {L"/UA", false}, {L"--quiet /UAC", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "command line \"" << std::string(c.command_line, c.command_line + wcslen(c.command_line)) << "\"");
+        SCOPED_TRACE(testing::Message() << "command line \""
+                                        << std::string(c.command_line, c.command_line + wcslen(c.command_line))
+                                        << "\"");
         const outcome o = start(c.command_line);
         EXPECT_EQ(o.exit_code, 0);
         EXPECT_EQ(o.wizard_ran, c.wizard);
@@ -58,8 +53,7 @@ TEST(Elevation, TheMarkerRunsTheWizardAnythingElseRelaunches)
     }
 }
 
-TEST(Elevation, ADeclinedOrImpossibleRelaunchEndsWithOne)
-{
+TEST(Elevation, ADeclinedOrImpossibleRelaunchEndsWithOne) {
     const outcome declined = start(L"", L"C:\\Downloads\\kdinstaller.exe", false);
     EXPECT_EQ(declined.exit_code, 1);
     EXPECT_TRUE(declined.launched.has_value());
@@ -72,8 +66,7 @@ TEST(Elevation, ADeclinedOrImpossibleRelaunchEndsWithOne)
     EXPECT_FALSE(no_path.wizard_ran);
 }
 
-TEST(Elevation, OwnPathIsThisProgram)
-{
+TEST(Elevation, OwnPathIsThisProgram) {
     const std::wstring path = installer::own_program_path();
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find(L"kdinstaller_start_tests"), std::wstring::npos);

@@ -33,8 +33,7 @@ using qx_test::write_text;
 fs::path built(const wchar_t* name) { return program_folder() / L"built" / name; }
 
 // Every name below a folder, relative to it.
-std::set<std::wstring> listing(const fs::path& folder)
-{
+std::set<std::wstring> listing(const fs::path& folder) {
     std::set<std::wstring> names;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -45,37 +44,30 @@ std::set<std::wstring> listing(const fs::path& folder)
 // A scratch folder of its own per test; the machine-wide data folder points into it.
 class Scratch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::create_directories(root_ / L"ProgramData");
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, kdsdk::file_path(at(L"ProgramData")));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, kdsdk::file_path());
     }
     fs::path path(const std::wstring& relative) const { return root_ / relative; }
     std::wstring at(const std::wstring& relative) const { return (root_ / relative).wstring(); }
     // The engine's folder lists: all empty but the slots given.
-    static std::vector<std::wstring> slots(std::map<int, std::wstring> given)
-    {
+    static std::vector<std::wstring> slots(std::map<int, std::wstring> given) {
         std::vector<std::wstring> folders(installer::slot_count);
-        for (auto& [slot, folder] : given)
-            folders[slot] = folder;
+        for (auto& [slot, folder] : given) folders[slot] = folder;
         return folders;
     }
     // Runs the job on a thread of its own, as the wizard does, and waits for it.
     static void run(installer::System& system, std::vector<std::wstring> plugins, std::vector<std::wstring> scripts,
-                    bool custom_is_current = true)
-    {
+                    bool custom_is_current = true) {
         std::thread job(&installer::System::install, &system, plugins, scripts, custom_is_current);
         job.join();
     }
-    static std::vector<int> codes(const installer::System& system)
-    {
+    static std::vector<int> codes(const installer::System& system) {
         std::vector<int> out;
-        for (const auto& s : system.status)
-            out.push_back(s.load());
+        for (const auto& s : system.status) out.push_back(s.load());
         return out;
     }
 
@@ -87,24 +79,21 @@ protected:
 
 struct registry_value {
     std::wstring key;
-    DWORD type;   // REG_NONE: the key has no "PluginInstallPath"
+    DWORD type;  // REG_NONE: the key has no "PluginInstallPath"
     std::wstring text;
 };
 
 class FindInstallations : public Scratch {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Scratch::SetUp();
         remove_versions();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         remove_versions();
         Scratch::TearDown();
     }
-    static void remove_versions()
-    {
+    static void remove_versions() {
         HKEY software = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &software) ==
             ERROR_SUCCESS) {
@@ -113,8 +102,7 @@ protected:
         }
     }
     // False when the machine's registry cannot be written here.
-    static bool seed(const std::vector<registry_value>& values)
-    {
+    static bool seed(const std::vector<registry_value>& values) {
         for (const auto& v : values) {
             HKEY key = nullptr;
             const std::wstring name = L"SOFTWARE\\Adobe\\After Effects\\" + v.key;
@@ -137,8 +125,7 @@ protected:
 
 using FindInstallationsInRegistry = FindInstallations;
 
-TEST_F(FindInstallationsInRegistry, RegistryCases)
-{
+TEST_F(FindInstallationsInRegistry, RegistryCases) {
     const std::wstring long255 = L"C:\\" + std::wstring(252, L'p');
     const std::wstring long256 = L"C:\\" + std::wstring(253, L'p');
     const struct {
@@ -150,16 +137,22 @@ TEST_F(FindInstallationsInRegistry, RegistryCases)
         {"no version key at all", {}, {}, "Other"},
         {"11 is a version the plug-in does not run in", {{L"11", REG_SZ, L"C:\\AE11\\Plug-ins"}}, {}, "Other"},
         {"11, 12 and 16.0",
-         {{L"11", REG_SZ, L"C:\\AE11\\Plug-ins"}, {L"12", REG_SZ, L"C:\\AE12\\Plug-ins"},
+         {{L"11", REG_SZ, L"C:\\AE11\\Plug-ins"},
+          {L"12", REG_SZ, L"C:\\AE12\\Plug-ins"},
           {L"16.0", REG_SZ, L"C:\\AE16\\Plug-ins"}},
          {{5, L"C:\\AE12\\Plug-ins"}, {11, L"C:\\AE16\\Plug-ins"}},
          "16.0"},
         {"13.0 is not 13", {{L"13.0", REG_SZ, L"D:\\AE13\\Plug-ins"}}, {{11, L"D:\\AE13\\Plug-ins"}}, "13.0"},
         {"13 is", {{L"13", REG_SZ, L"D:\\AE13\\Plug-ins"}}, {{6, L"D:\\AE13\\Plug-ins"}}, "Other"},
         {"every known version",
-         {{L"13.5", REG_SZ, L"C:\\a"}, {L"13.8", REG_SZ, L"C:\\b"}, {L"14.0", REG_SZ, L"C:\\c"},
-          {L"15.0", REG_SZ, L"C:\\d"}, {L"8.0", REG_SZ, L"C:\\e"}, {L"9.0", REG_SZ, L"C:\\f"},
-          {L"10.0", REG_SZ, L"C:\\g"}, {L"10.5", REG_SZ, L"C:\\h"}},
+         {{L"13.5", REG_SZ, L"C:\\a"},
+          {L"13.8", REG_SZ, L"C:\\b"},
+          {L"14.0", REG_SZ, L"C:\\c"},
+          {L"15.0", REG_SZ, L"C:\\d"},
+          {L"8.0", REG_SZ, L"C:\\e"},
+          {L"9.0", REG_SZ, L"C:\\f"},
+          {L"10.0", REG_SZ, L"C:\\g"},
+          {L"10.5", REG_SZ, L"C:\\h"}},
          {{7, L"C:\\a"}, {8, L"C:\\b"}, {9, L"C:\\c"}, {10, L"C:\\d"}},
          "Other"},
         {"a '/' path is stored with '\\'",
@@ -174,8 +167,7 @@ TEST_F(FindInstallationsInRegistry, RegistryCases)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         remove_versions();
-        if (!seed(c.seeded))
-            GTEST_SKIP() << "the machine's registry cannot be written here";
+        if (!seed(c.seeded)) GTEST_SKIP() << "the machine's registry cannot be written here";
         installer::System system;
         const auto folders = system.find_installations();
         ASSERT_EQ(folders.size(), static_cast<std::size_t>(installer::slot_count));
@@ -188,11 +180,10 @@ TEST_F(FindInstallationsInRegistry, RegistryCases)
     }
 }
 
-TEST(SystemSlots, LabelsAndAnUntouchedStart)
-{
+TEST(SystemSlots, LabelsAndAnUntouchedStart) {
     const installer::System system;
-    const char* const expected[] = {"CS3",      "CS4",    "CS5",    "CS55",  "CS6",    "CC",    "CC2014",
-                                    "CC2015",   "CC2015.3", "CC2017", "CC2018", "Other", "Custom"};
+    const char* const expected[] = {"CS3",    "CS4",      "CS5",    "CS55",   "CS6",   "CC",    "CC2014",
+                                    "CC2015", "CC2015.3", "CC2017", "CC2018", "Other", "Custom"};
     for (int slot = 0; slot < installer::slot_count; ++slot) {
         EXPECT_EQ(system.labels[slot], expected[slot]);
         EXPECT_EQ(system.status[slot].load(), 0);
@@ -206,8 +197,7 @@ class InstallJob : public Scratch {};
 
 // A found version, installed with the folders the wizard gives it: the plug-in below the
 // found plug-in folder, the scripts beside it, then the machine-wide data folder.
-TEST_F(FindInstallationsInRegistry, InstallsAFoundVersionAsTheWizardAsks)
-{
+TEST_F(FindInstallationsInRegistry, InstallsAFoundVersionAsTheWizardAsks) {
     const fs::path support = path(L"Adobe After Effects 2019\\Support Files");
     fs::create_directories(support / L"Plug-ins");
     if (!seed({{L"16.0", REG_SZ, (support / L"Plug-ins").wstring()}}))
@@ -235,10 +225,8 @@ TEST_F(FindInstallationsInRegistry, InstallsAFoundVersionAsTheWizardAsks)
 
 // The second of three slots meets a plug-in the host holds open: the job stops there, the
 // held plug-in is still the whole old file, and the data folder is not made.
-TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
-{
-    for (const wchar_t* name : {L"A", L"B", L"C"})
-        fs::create_directories(path(name) / L"Plug-ins");
+TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen) {
+    for (const wchar_t* name : {L"A", L"B", L"C"}) fs::create_directories(path(name) / L"Plug-ins");
     const fs::path held = path(L"B\\Plug-ins\\Keldane\\Quorix.aex");
     write_text(held, "the plug-in the host has loaded");
     HANDLE host = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -261,8 +249,7 @@ TEST_F(InstallJob, SecondOfThreeSlotsFailsOnAPluginHeldOpen)
     EXPECT_FALSE(fs::exists(path(L"ProgramData\\Keldane")));
 }
 
-TEST_F(InstallJob, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried)
-{
+TEST_F(InstallJob, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried) {
     fs::create_directories(path(L"Plug-ins"));
     fs::create_directories(path(L"Later"));
     installer::System system;
@@ -276,8 +263,7 @@ TEST_F(InstallJob, CustomSlotWithTheFlagFalseAsksForThePluginNotCarried)
 
 // Only absolute folders are written to. An empty half of a pair is left out and the other half
 // still installs; a relative folder is an error, never a place below the current folder.
-TEST_F(InstallJob, OnlyAbsoluteFoldersAreWrittenTo)
-{
+TEST_F(InstallJob, OnlyAbsoluteFoldersAreWrittenTo) {
     fs::create_directories(path(L"current"));
     fs::create_directories(path(L"Plug-ins"));
     const fs::path previous = fs::current_path();
@@ -314,8 +300,7 @@ TEST_F(InstallJob, OnlyAbsoluteFoldersAreWrittenTo)
     fs::current_path(previous);
 }
 
-TEST(MakerDataFolder, IsMadeOnlyBelowAKnownFolder)
-{
+TEST(MakerDataFolder, IsMadeOnlyBelowAKnownFolder) {
     using installer::detail::maker_data_folder;
     EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"C:\\ProgramData")), kdsdk::file_path(L"C:\\ProgramData\\Keldane"));
     EXPECT_EQ(maker_data_folder(kdsdk::file_path(L"\\\\server\\share")),
@@ -327,11 +312,10 @@ TEST(MakerDataFolder, IsMadeOnlyBelowAKnownFolder)
 
 // A write the system reports as done with fewer bytes than asked is no whole plug-in. A pipe
 // that does not wait takes only what fits in its buffer.
-TEST(PluginWrite, AShortWriteIsAFailure)
-{
+TEST(PluginWrite, AShortWriteIsAFailure) {
     const std::wstring name = L"\\\\.\\pipe\\qx-short-write-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0,
-                                     nullptr);
+    HANDLE server =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     HANDLE client = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE);
@@ -350,8 +334,7 @@ TEST(PluginWrite, AShortWriteIsAFailure)
     CloseHandle(server);
 }
 
-TEST_F(InstallJob, PluginWriteReplacesTheOldFileWhole)
-{
+TEST_F(InstallJob, PluginWriteReplacesTheOldFileWhole) {
     const fs::path target = path(L"Keldane\\Quorix.aex");
     write_text(target, "old");
     const std::string bytes(300000, 'n');
@@ -366,15 +349,13 @@ TEST_F(InstallJob, PluginWriteReplacesTheOldFileWhole)
 // -- the installer program and the host --------------------------------------------------------
 
 // kdinstaller.exe itself carries the plug-in byte for byte and a package of the panel script.
-TEST_F(InstallJob, TheInstallerCarriesThePluginAndTheScriptsPackage)
-{
+TEST_F(InstallJob, TheInstallerCarriesThePluginAndTheScriptsPackage) {
     HMODULE program = LoadLibraryExW(built(L"kdinstaller.exe").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     auto resource = [&](int id) {
         HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(id), RT_RCDATA);
-        if (!found)
-            return std::string();
+        if (!found) return std::string();
         HGLOBAL loaded = LoadResource(program, found);
         return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(program, found));
     };
@@ -392,12 +373,10 @@ TEST_F(InstallJob, TheInstallerCarriesThePluginAndTheScriptsPackage)
 }
 
 // Runs a program, its output into a file; its exit code, or -1 when it did not start or end.
-int run_program(std::wstring command_line, const fs::path& output)
-{
+int run_program(std::wstring command_line, const fs::path& output) {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
-        return -1;
+    if (out == INVALID_HANDLE_VALUE) return -1;
     STARTUPINFOW start{};
     start.cb = sizeof(start);
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -408,8 +387,7 @@ int run_program(std::wstring command_line, const fs::path& output)
     const BOOL started =
         CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
     CloseHandle(out);
-    if (!started)
-        return -1;
+    if (!started) return -1;
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
@@ -421,8 +399,7 @@ int run_program(std::wstring command_line, const fs::path& output)
 }
 
 // The host loads the plug-in from where the installer put it, and it unloads cleanly.
-TEST_F(InstallJob, TheInstalledPluginLoadsInTheHost)
-{
+TEST_F(InstallJob, TheInstalledPluginLoadsInTheHost) {
     fs::create_directories(path(L"Support Files\\Plug-ins"));
     installer::System system;
     run(system, slots({{12, at(L"Support Files\\Plug-ins")}}), slots({{12, at(L"Support Files\\Scripts")}}));
@@ -431,8 +408,8 @@ TEST_F(InstallJob, TheInstalledPluginLoadsInTheHost)
     // The host runs from the scratch folder, so what it lays out beside itself stays there.
     fs::copy_file(built(L"aesim.exe"), path(L"Support Files\\aesim.exe"));
     write_text(path(L"project.json"),
-                R"({ "aesim_project": 1, "host": { "major_version": 115, "minor_version": 0, "plugin_id": 7,)"
-                R"( "suppress_interactive_ui": true } })");
+               R"({ "aesim_project": 1, "host": { "major_version": 115, "minor_version": 0, "plugin_id": 7,)"
+               R"( "suppress_interactive_ui": true } })");
     write_text(path(L"steps.txt"), "idle 3\n");
     const fs::path transcript = path(L"transcript.txt");
     const std::wstring command = L"\"" + at(L"Support Files\\aesim.exe") + L"\" --plugin \"" +

@@ -29,20 +29,17 @@ using qx_test::read_text;
 
 const wchar_t* const wizard_title = L"Quorix for After Effects Installer";
 
-bool wait_for(const std::function<bool()>& ready, DWORD ms)
-{
+bool wait_for(const std::function<bool()>& ready, DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (!ready()) {
-        if (GetTickCount64() >= end)
-            return false;
+        if (GetTickCount64() >= end) return false;
         Sleep(50);
     }
     return true;
 }
 
 // The top-level window of a process with a title.
-HWND window_of(DWORD process, const wchar_t* title)
-{
+HWND window_of(DWORD process, const wchar_t* title) {
     struct search {
         DWORD process;
         const wchar_t* title;
@@ -71,8 +68,7 @@ struct capture {
     std::vector<std::uint8_t> rgba;
 };
 
-capture capture_client(HWND hwnd)
-{
+capture capture_client(HWND hwnd) {
     const RECT r = kdsdk::ui::win32::testing::client_on_screen(hwnd);
     const kdsdk::ui::win32::testing::screen_capture shot(r);
     capture c{r.right - r.left, r.bottom - r.top, {}};
@@ -88,8 +84,7 @@ capture capture_client(HWND hwnd)
 
 // Saves what the window shows once it differs from `before` (a page that has been left), or
 // after a few seconds; answers what was saved.
-capture screenshot(HWND hwnd, const std::wstring& name, const capture& before = {})
-{
+capture screenshot(HWND hwnd, const std::wstring& name, const capture& before = {}) {
     capture c = capture_client(hwnd);
     for (int tries = 0; tries < 50 && !before.rgba.empty() && c.rgba == before.rgba; ++tries) {
         Sleep(100);
@@ -102,17 +97,14 @@ capture screenshot(HWND hwnd, const std::wstring& name, const capture& before = 
     return c;
 }
 
-bool banner_shown(const capture& c)
-{
-    if (c.width < 160 || c.height < 310)
-        return false;
+bool banner_shown(const capture& c) {
+    if (c.width < 160 || c.height < 310) return false;
     const std::uint8_t* p = &c.rgba[(static_cast<std::size_t>(300) * c.width + 10) * 4];
     return p[0] > p[1] + 20 && p[2] > p[1] + 30;
 }
 
 // A click as the user makes it: the pointer on the client point, then the button messages.
-void click(HWND hwnd, int x, int y)
-{
+void click(HWND hwnd, int x, int y) {
     POINT p{x, y};
     ClientToScreen(hwnd, &p);
     SetCursorPos(p.x, p.y);
@@ -130,22 +122,16 @@ constexpr POINT cancel_button{405 + 42, 320 + 15};
 
 class WizardProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        remove_versions();
-    }
-    void TearDown() override
-    {
+    void SetUp() override { remove_versions(); }
+    void TearDown() override {
         if (process_.hProcess) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(process_.hProcess, 1);
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
         }
         remove_versions();
     }
-    static void remove_versions()
-    {
+    static void remove_versions() {
         HKEY software = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &software) ==
             ERROR_SUCCESS) {
@@ -154,8 +140,7 @@ protected:
         }
     }
     // A host version whose "PluginInstallPath" is a folder below the scratch folder.
-    fs::path seed(const std::wstring& version, const std::wstring& folder)
-    {
+    fs::path seed(const std::wstring& version, const std::wstring& folder) {
         const fs::path plugins = root_ / folder / L"Support Files" / L"Plug-ins";
         fs::create_directories(plugins);
         HKEY key = nullptr;
@@ -170,8 +155,7 @@ protected:
         return plugins;
     }
     // kdinstaller.exe "/UAC"; its wizard window once shown.
-    HWND start()
-    {
+    HWND start() {
         std::wstring command = L"\"" + (program_folder() / L"built\\kdinstaller.exe").wstring() + L"\" /UAC";
         STARTUPINFOW info{};
         info.cb = sizeof info;
@@ -187,10 +171,8 @@ protected:
         return hwnd;
     }
     // The exit code once the program has ended; -1 while it still runs after the wait.
-    int exit_code(DWORD ms)
-    {
-        if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0)
-            return -1;
+    int exit_code(DWORD ms) {
+        if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return -1;
         DWORD code = 0;
         GetExitCodeProcess(process_.hProcess, &code);
         return static_cast<int>(code);
@@ -203,8 +185,7 @@ protected:
 
 using WizardProgramOnDesktop = WizardProgram;
 
-TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
-{
+TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage) {
     const fs::path cc2018 = seed(L"15.0", L"AE CC 2018");
     const fs::path other = seed(L"16.0", L"AE 2019");
     ASSERT_FALSE(cc2018.empty()) << "the machine's registry cannot be written here";
@@ -226,8 +207,7 @@ TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
     EXPECT_TRUE(wait_for([&] { return fs::exists(scripts[0]) && fs::exists(scripts[1]); }, 30000));
     Sleep(1000);
     screenshot(wizard, L"wizard_3_result", page);
-    for (const auto& file : installed)
-        EXPECT_EQ(read_text(file), plugin) << file;
+    for (const auto& file : installed) EXPECT_EQ(read_text(file), plugin) << file;
     for (const auto& file : scripts)
         EXPECT_EQ(read_text(file), read_text(program_folder() / L"built\\Quorix.jsx")) << file;
 
@@ -236,8 +216,7 @@ TEST_F(WizardProgramOnDesktop, InstallsTwoFoundVersionsPageByPage)
     EXPECT_EQ(exit_code(10000), 0);
 }
 
-TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
-{
+TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls) {
     const fs::path plugins = seed(L"14.0", L"AE CC 2017");
     ASSERT_FALSE(plugins.empty()) << "the machine's registry cannot be written here";
     fs::create_directories(plugins / L"Keldane");
@@ -248,11 +227,10 @@ TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
 
     HWND wizard = start();
     ASSERT_NE(wizard, nullptr);
-    for (int page = 0; page < 3; ++page)
-        click(wizard, next_button.x, next_button.y);
+    for (int page = 0; page < 3; ++page) click(wizard, next_button.x, next_button.y);
     HWND question = nullptr;
-    EXPECT_TRUE(wait_for([&] { return (question = window_of(process_.dwProcessId, L"Failed to install")) != nullptr; },
-                         30000));
+    EXPECT_TRUE(
+        wait_for([&] { return (question = window_of(process_.dwProcessId, L"Failed to install")) != nullptr; }, 30000));
     CloseHandle(host);
     ASSERT_NE(question, nullptr);
     Sleep(500);
@@ -264,7 +242,8 @@ TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
     PostMessageW(question, WM_KEYDOWN, VK_RETURN, 0);
     const std::string plugin = read_text(program_folder() / L"built\\Quorix.aex");
     EXPECT_TRUE(wait_for([&] { return read_text(held) == plugin; }, 30000));
-    EXPECT_TRUE(wait_for([&] { return fs::exists(plugins.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"); }, 30000));
+    EXPECT_TRUE(
+        wait_for([&] { return fs::exists(plugins.parent_path() / L"Scripts\\ScriptUI Panels\\Quorix.jsx"); }, 30000));
     Sleep(1000);
     EXPECT_EQ(window_of(process_.dwProcessId, L"Failed to install"), nullptr);
     screenshot(wizard, L"wizard_3_retried");
@@ -274,15 +253,13 @@ TEST_F(WizardProgramOnDesktop, LockedTargetAsksToRetryAndTheRetryInstalls)
 
 // The program's own resources: the manifest asks for the invoker's rights and per-monitor DPI,
 // and the icon group "IDI_APPICON" holds the seven sizes of our icon.
-TEST(WizardProgramResources, ManifestAndIconGroup)
-{
+TEST(WizardProgramResources, ManifestAndIconGroup) {
     HMODULE program = LoadLibraryExW((program_folder() / L"built\\kdinstaller.exe").c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr);
     auto resource = [&](LPCWSTR name, LPCWSTR type) {
         HRSRC found = FindResourceW(program, name, type);
-        if (!found)
-            return std::string();
+        if (!found) return std::string();
         return std::string(static_cast<const char*>(LockResource(LoadResource(program, found))),
                            SizeofResource(program, found));
     };
@@ -304,8 +281,7 @@ namespace {
 // Without the marker the program hands itself to the shell's "runas" verb and ends at once;
 // the instance the shell starts carries "/UAC" and shows the wizard. (Wine has no elevation:
 // its shell starts the program with the user's rights and no prompt.)
-TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds)
-{
+TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds) {
     std::wstring command = L"\"" + (program_folder() / L"built\\kdinstaller.exe").wstring() + L"\"";
     STARTUPINFOW info{};
     info.cb = sizeof info;
@@ -320,8 +296,8 @@ TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds)
     CloseHandle(first.hProcess);
 
     HWND wizard = nullptr;
-    ASSERT_TRUE(wait_for([&] { return (wizard = FindWindowW(nullptr, wizard_title)) != nullptr && IsWindowVisible(wizard); },
-                         20000));
+    ASSERT_TRUE(wait_for(
+        [&] { return (wizard = FindWindowW(nullptr, wizard_title)) != nullptr && IsWindowVisible(wizard); }, 20000));
     DWORD second_id = 0;
     GetWindowThreadProcessId(wizard, &second_id);
     EXPECT_NE(second_id, first.dwProcessId);
@@ -330,8 +306,7 @@ TEST(WizardProgramStartOnDesktop, WithoutTheMarkerItRelaunchesItselfAndEnds)
     // Closing through the frame ends the modal run; nothing was installed.
     PostMessageW(wizard, WM_CLOSE, 0, 0);
     const bool ended = WaitForSingleObject(second, 10000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(second, 1);
+    if (!ended) TerminateProcess(second, 1);
     EXPECT_TRUE(ended);
     CloseHandle(second);
 }

@@ -36,8 +36,7 @@ struct question_asked {
 
 class Wizard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kdsdk::ui::win32::set_error_handler([this](const std::exception* e) { errors.push_back(e ? e->what() : "?"); });
         wizard = std::make_unique<InstallerUI>();
         // Whatever this machine has installed is not ours to write to.
@@ -47,15 +46,13 @@ protected:
             return answer ? answer() : 0;
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         wizard.reset();
         kdsdk::ui::win32::set_error_handler(nullptr);
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
     // A found version whose plug-in folder is below the scratch folder.
-    fs::path found(int slot, const std::wstring& name)
-    {
+    fs::path found(int slot, const std::wstring& name) {
         const fs::path plugins = root_ / name / L"Plug-ins";
         fs::create_directories(plugins);
         wizard->plugin_folders[slot] = kdsdk::file_path(plugins.wstring());
@@ -63,11 +60,9 @@ protected:
         return plugins;
     }
     // Ticks until the job has ended and been taken up (finished, or a question asked).
-    void run_job(std::size_t questions_before = 0)
-    {
+    void run_job(std::size_t questions_before = 0) {
         const ULONGLONG end = GetTickCount64() + 60000;
-        while (!wizard->finished && asked.size() == questions_before && GetTickCount64() < end)
-            pump(50);
+        while (!wizard->finished && asked.size() == questions_before && GetTickCount64() < end) pump(50);
     }
 
     kdsdk::ui::win32::platform platform_;
@@ -79,8 +74,7 @@ protected:
     std::vector<std::string> errors;
 };
 
-TEST_F(Wizard, PagesButtonsAndTheSummary)
-{
+TEST_F(Wizard, PagesButtonsAndTheSummary) {
     const fs::path plugins = found(10, L"AE 2018");
     wizard->custom_plugin_folder = kdsdk::file_path((root_ / L"Mine").wstring());
     wizard->custom_script_folder = kdsdk::file_path((root_ / L"My Scripts").wstring());
@@ -101,8 +95,11 @@ TEST_F(Wizard, PagesButtonsAndTheSummary)
     const std::string root8 = kdsdk::file_path(root_.wstring()).to_string();
     EXPECT_EQ(wizard->summary_label.text(),
               "Installing Quorix on:\n\n"
-              "CC2018:\n[Plugin] " + root8 + "\\AE 2018\\Plug-ins\\Keldane\n[Script] " + root8 + "\\AE 2018\\Scripts\n\n"
-              "Custom:\n[Plugin] " + root8 + "\\Mine\\Keldane\n[Script] " + root8 + "\\My Scripts\n\n");
+              "CC2018:\n[Plugin] " +
+                  root8 + "\\AE 2018\\Plug-ins\\Keldane\n[Script] " + root8 +
+                  "\\AE 2018\\Scripts\n\n"
+                  "Custom:\n[Plugin] " +
+                  root8 + "\\Mine\\Keldane\n[Script] " + root8 + "\\My Scripts\n\n");
     // The summary label takes its text's height, which the bar scrolls.
     EXPECT_LT(wizard->summary_label.rect().h, 800);
     EXPECT_GT(wizard->summary_label.rect().h, 40);
@@ -117,15 +114,12 @@ TEST_F(Wizard, PagesButtonsAndTheSummary)
 
 using WizardOnDesktop = Wizard;
 
-TEST_F(WizardOnDesktop, OnlyTheCustomBoxWhenNothingIsFound)
-{
+TEST_F(WizardOnDesktop, OnlyTheCustomBoxWhenNothingIsFound) {
     // A fresh wizard over a machine without the host (the registry tests take turns with this
     // one, and the other tests leave no version keys behind).
     int created = 0;
-    for (auto& box : wizard->version_boxes)
-        created += box.is_created() ? 1 : 0;
-    if (created != 1)
-        GTEST_SKIP() << "this machine has host versions installed";
+    for (auto& box : wizard->version_boxes) created += box.is_created() ? 1 : 0;
+    if (created != 1) GTEST_SKIP() << "this machine has host versions installed";
     EXPECT_EQ(wizard->version_boxes[installer::custom_slot].rect(), (kdsdk::ivec4{20, 55, 290, 25}));
     EXPECT_EQ(wizard->plugin_path_button.rect().y, 85);
     EXPECT_EQ(wizard->script_path_button.rect(), (kdsdk::ivec4{120, 85, 90, 15}));
@@ -142,8 +136,7 @@ TEST_F(WizardOnDesktop, OnlyTheCustomBoxWhenNothingIsFound)
     EXPECT_FALSE(wizard->script_path_button.is_visible(false));
 }
 
-TEST_F(Wizard, InstallsTwoVersionsAndFinishes)
-{
+TEST_F(Wizard, InstallsTwoVersionsAndFinishes) {
     const fs::path a = found(9, L"AE 2017"), b = found(10, L"AE 2018");
     wizard->set_page(1);
     wizard->set_page(2);
@@ -170,8 +163,7 @@ TEST_F(Wizard, InstallsTwoVersionsAndFinishes)
 
 // The second of two versions is held open by the host: the question names it with the error
 // text; after the host lets go, YES installs only that version.
-TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed)
-{
+TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed) {
     const fs::path a = found(9, L"AE 2017"), b = found(10, L"AE 2018");
     fs::create_directories(b / L"Keldane");
     const fs::path held = b / L"Keldane\\Quorix.aex";
@@ -191,9 +183,9 @@ TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Failed to install");
     EXPECT_EQ(asked[0].buttons, kdsdk::ui::msg_buttons_yes_no);
-    EXPECT_EQ(asked[0].text, "The installation of Quorix for After Effects CC2018 failed!\n\n" +
-                                 installer::install_error_text(40) +
-                                 "\n\nPlease contact support if you continue to have trouble.\n\nDo you want to retry?");
+    EXPECT_EQ(asked[0].text,
+              "The installation of Quorix for After Effects CC2018 failed!\n\n" + installer::install_error_text(40) +
+                  "\n\nPlease contact support if you continue to have trouble.\n\nDo you want to retry?");
     EXPECT_EQ(status_when_asked,
               "Quorix for After Effects CC2017 installed.\nQuorix for After Effects CC2018 failed to install!\n\n"
               "\n\nClick Finish to close the installer.");
@@ -203,8 +195,7 @@ TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed)
     fs::remove(a / L"Keldane\\Quorix.aex");
 
     run_job(1);
-    if (host != INVALID_HANDLE_VALUE)
-        CloseHandle(host);
+    if (host != INVALID_HANDLE_VALUE) CloseHandle(host);
     ASSERT_TRUE(wizard->finished);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(wizard->installing_header.text(), "Quorix for After Effects was successfully installed.");
@@ -214,8 +205,7 @@ TEST_F(Wizard, ALockedTargetAsksToRetryAndTheRetryInstallsOnlyWhatFailed)
     EXPECT_FALSE(fs::exists(a / L"Keldane\\Quorix.aex"));
 }
 
-TEST_F(Wizard, DecliningTheRetryFinishesWithTheFailureHeader)
-{
+TEST_F(Wizard, DecliningTheRetryFinishesWithTheFailureHeader) {
     wizard->selected[installer::custom_slot] = true;
     // A relative plug-in folder is refused by the engine with code 40.
     wizard->custom_plugin_folder = kdsdk::file_path(L"Plug-ins");
@@ -224,7 +214,8 @@ TEST_F(Wizard, DecliningTheRetryFinishesWithTheFailureHeader)
     run_job();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(wizard->finished);
-    EXPECT_EQ(wizard->installing_header.text(), "Some components of Quorix for After Effects were not correctly installed.");
+    EXPECT_EQ(wizard->installing_header.text(),
+              "Some components of Quorix for After Effects were not correctly installed.");
     EXPECT_EQ(wizard->cancel_button.text(), "Finish");
     EXPECT_EQ(wizard->status_label.text(),
               "Quorix for After Effects Custom failed to install!\n\n\n\nClick Finish to close the installer.");
@@ -232,8 +223,7 @@ TEST_F(Wizard, DecliningTheRetryFinishesWithTheFailureHeader)
 
 // A retry starts from a clean slate: the last job's end and codes are gone before the new job
 // runs, so the first tick after a retry can never report the old failure as the new result.
-TEST_F(Wizard, ARetryNeverSeesTheLastJobsEnd)
-{
+TEST_F(Wizard, ARetryNeverSeesTheLastJobsEnd) {
     const fs::path a = found(10, L"AE 2018");
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -255,21 +245,20 @@ TEST_F(Wizard, ARetryNeverSeesTheLastJobsEnd)
     }
 }
 
-TEST_F(Wizard, RunningLinesCountTheirDots)
-{
+TEST_F(Wizard, RunningLinesCountTheirDots) {
     wizard->system.status[5].store(1);
     const int start = installer::progress_dots;
     for (int tick = 0; tick < 6; ++tick) {
         wizard->poll_install();
         const int dots = (start + tick) % 4;
-        EXPECT_EQ(wizard->status_label.text(), "Installing Quorix for After Effects CC" + std::string(dots, '.') + "\n\n")
+        EXPECT_EQ(wizard->status_label.text(),
+                  "Installing Quorix for After Effects CC" + std::string(dots, '.') + "\n\n")
             << tick;
     }
     EXPECT_FALSE(wizard->finished);
 }
 
-TEST(WizardTexts, RetryQuestionAndProductTitle)
-{
+TEST(WizardTexts, RetryQuestionAndProductTitle) {
     EXPECT_EQ(installer::product_version_title("CC2015.3"), "Quorix for After Effects CC2015.3");
     EXPECT_EQ(installer::retry_question_text("Custom", 111),
               "The installation of Quorix for After Effects Custom failed!\n\nCould not load the script file from the "
@@ -285,18 +274,15 @@ namespace {
 class scripted_dialogs : public kdsdk::shell_backend {
 public:
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle, int, std::string_view,
-                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override
-    {
+                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override {
         return {};
     }
     kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle parent, std::string_view title,
-                                          const kdsdk::file_path& start) override
-    {
+                                          const kdsdk::file_path& start) override {
         parents.push_back(parent);
         titles.emplace_back(title);
         starts.push_back(start);
-        if (fail)
-            throw kd_exception("unable to display the folder \"select\" dialog box");
+        if (fail) throw kd_exception("unable to display the folder \"select\" dialog box");
         return answer;
     }
     void shell_open(std::string_view) override {}
@@ -311,13 +297,11 @@ public:
 
 class WizardCustomFolders : public Wizard {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Wizard::SetUp();
         kdsdk::set_shell_backend(&dialogs);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kdsdk::set_shell_backend(nullptr);
         Wizard::TearDown();
     }
@@ -325,8 +309,7 @@ protected:
     scripted_dialogs dialogs;
 };
 
-TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
-{
+TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto) {
     const fs::path mine = root_ / L"My Plug-ins", scripts = root_ / L"My Scripts";
     wizard->selected[installer::custom_slot] = true;
     dialogs.answer = kdsdk::file_path(mine.wstring());
@@ -340,7 +323,8 @@ TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
     EXPECT_NE(dialogs.parents[0], nullptr);
     const std::string mine8 = kdsdk::file_path(mine.wstring()).to_string();
     EXPECT_EQ(wizard->custom_plugin_label.text(), "Custom Plugin Path: " + mine8);
-    EXPECT_EQ(wizard->custom_script_label.text(), "Custom Script Path: " + kdsdk::file_path(scripts.wstring()).to_string());
+    EXPECT_EQ(wizard->custom_script_label.text(),
+              "Custom Script Path: " + kdsdk::file_path(scripts.wstring()).to_string());
 
     // Cancelled or failed dialogs change nothing.
     dialogs.answer = kdsdk::file_path();
@@ -354,7 +338,7 @@ TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
 
     wizard->set_page(2);
     EXPECT_NE(wizard->summary_label.text().find("Custom:\n[Plugin] " + mine8 + "\\Keldane\n[Script] " +
-                                                 kdsdk::file_path(scripts.wstring()).to_string() + "\n"),
+                                                kdsdk::file_path(scripts.wstring()).to_string() + "\n"),
               std::string::npos)
         << wizard->summary_label.text();
     fs::create_directories(mine);
@@ -367,8 +351,7 @@ TEST_F(WizardCustomFolders, ChosenFoldersAreShownAndInstalledInto)
 
 // Cancel asks first; OK ends the wizard even while a job runs, and the wizard's end waits for
 // the job, so nothing is left half-written.
-TEST_F(Wizard, CancelAsksAndTheEndWaitsForTheJob)
-{
+TEST_F(Wizard, CancelAsksAndTheEndWaitsForTheJob) {
     const fs::path a = found(9, L"AE 2017");
     int result = 0;
     answer = [&] { return result; };

@@ -10,14 +10,12 @@
 namespace {
 
 // "#" stands for the code in decimal.
-std::string with_code(std::string text, int code)
-{
+std::string with_code(std::string text, int code) {
     const auto at = text.find('#');
     return text.replace(at, 1, std::to_string(code));
 }
 
-TEST(InstallErrorText, EveryCodeGetsItsText)
-{
+TEST(InstallErrorText, EveryCodeGetsItsText) {
     const struct {
         std::vector<int> codes;
         std::string text;
@@ -53,8 +51,7 @@ TEST(InstallErrorText, EveryCodeGetsItsText)
             EXPECT_EQ(installer::install_error_text(code), with_code(row.text, code)) << "code " << code;
 }
 
-TEST(InstallErrorText, AdviceLinesAndTheNegativeCode)
-{
+TEST(InstallErrorText, AdviceLinesAndTheNegativeCode) {
     const std::string text = installer::install_error_text(40);
     EXPECT_EQ(text.rfind("Could not create the plugin file (Error code: 40).", 0), 0u) << text;
     // Three advice lines, each on its own line starting with " - ".

@@ -14,16 +14,14 @@ namespace {
 
 #include "installer/wizard/images/banner_image.inc"
 
-TEST(InstallerArt, CommittedBannerIsTheDrawnOne)
-{
+TEST(InstallerArt, CommittedBannerIsTheDrawnOne) {
     const auto drawn = installer::art::banner();
     const auto png = kdsdk::ui::headless::decode_png(banner_png, sizeof banner_png);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(png->width, 320);
     EXPECT_EQ(png->height, 620);
     EXPECT_FALSE(png->has_alpha);
-    EXPECT_TRUE(png->rgba == drawn.rgba)
-        << "regenerate images/banner_image.inc with kdinstaller_make_images";
+    EXPECT_TRUE(png->rgba == drawn.rgba) << "regenerate images/banner_image.inc with kdinstaller_make_images";
     // A purple ground: blue and red well above green at the top and bottom corners.
     for (int y : {2, 617}) {
         const std::uint8_t* c = &png->rgba[(static_cast<std::size_t>(y) * 320 + 2) * 4];
@@ -32,13 +30,11 @@ TEST(InstallerArt, CommittedBannerIsTheDrawnOne)
     }
 }
 
-TEST(InstallerArt, CommittedIconIsTheDrawnSizes)
-{
+TEST(InstallerArt, CommittedIconIsTheDrawnSizes) {
     std::ifstream in(QX_SOURCE_DIR "/installer/win/kdinstaller.ico", std::ios::binary);
     const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<installer::art::picture> icons;
-    for (int size : installer::art::icon_sizes())
-        icons.push_back(installer::art::icon(size));
+    for (int size : installer::art::icon_sizes()) icons.push_back(installer::art::icon(size));
     const auto assembled = installer::art::assemble_ico(icons);
     ASSERT_FALSE(assembled.empty());
     EXPECT_TRUE(std::string(assembled.begin(), assembled.end()) == committed)
@@ -50,8 +46,7 @@ TEST(InstallerArt, CommittedIconIsTheDrawnSizes)
     EXPECT_EQ(big.rgba[(static_cast<std::size_t>(128) * big.width + 20) * 4 + 3], 255);
 }
 
-TEST(InstallerArt, IconFileEntriesPointAtTheirPngs)
-{
+TEST(InstallerArt, IconFileEntriesPointAtTheirPngs) {
     std::vector<installer::art::picture> icons{installer::art::icon(16), installer::art::icon(256)};
     const auto ico = installer::art::assemble_ico(icons);
     ASSERT_GT(ico.size(), 6u + 32u);

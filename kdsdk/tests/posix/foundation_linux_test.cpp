@@ -19,9 +19,9 @@ TEST(PosixKnownFolders, CommonDataIsTheLocalShareFolder) {
 
 TEST(PosixShell, DialogsAnswerCancelledAndShellCallsDoNothing) {
     kdsdk::set_shell_backend(nullptr);
-    EXPECT_TRUE(kdsdk::file_browser::file_dialog(nullptr, kdsdk::file_browser::open_dialog, "Import", {{"x", "*.qxs"}},
-                                                 0, "")
-                    .empty());
+    EXPECT_TRUE(
+        kdsdk::file_browser::file_dialog(nullptr, kdsdk::file_browser::open_dialog, "Import", {{"x", "*.qxs"}}, 0, "")
+            .empty());
     EXPECT_TRUE(kdsdk::file_browser::folder_select_dialog(nullptr, "Capture folder", file_path("/tmp")).empty());
     kdsdk::shell_open("http://example.invalid/");
     kdsdk::shell_reveal(file_path("/tmp"));

@@ -48,9 +48,7 @@ public:
     }
     const std::filesystem::path& root() const { return root_; }
     // A path inside the folder; '/' in relative separates folders.
-    std::filesystem::path at(std::string_view relative) const {
-        return (root_ / utf8_path(relative)).make_preferred();
-    }
+    std::filesystem::path at(std::string_view relative) const { return (root_ / utf8_path(relative)).make_preferred(); }
     kdsdk::file_path path(std::string_view relative) const { return kd(at(relative)); }
     std::filesystem::path folder(std::string_view relative) const {
         const auto p = at(relative);
@@ -104,8 +102,7 @@ inline std::vector<std::string> tree(const std::filesystem::path& root) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        out.push_back(utf8_of(std::filesystem::relative(it->path(), root)) +
-                      (it->is_directory() ? "/" : ""));
+        out.push_back(utf8_of(std::filesystem::relative(it->path(), root)) + (it->is_directory() ? "/" : ""));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -26,7 +26,9 @@ using kdsdk::file_path;
 
 class Win32Known : public ::testing::Test {
 protected:
-    void SetUp() override { kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, file_path("C:/docs")); }
+    void SetUp() override {
+        kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, file_path("C:/docs"));
+    }
     void TearDown() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, file_path());
         SetEnvironmentVariableW(L"QX_FOUND_ROOT", nullptr);
@@ -81,9 +83,7 @@ class Win32Files : public qx_found::temp_folder_test {};
 
 // Wine answers from the Unix file system, which keeps no creation time a program could set:
 // there a file's creation time reads as its modification time.
-bool running_under_wine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool running_under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 TEST_F(Win32Files, SetFileDatesSetsBothTimesWhereTheSystemKeepsThem) {
     write(at("dated"), "x");

@@ -11,8 +11,8 @@ bool mac_key_down(std::uint16_t mac_virtual_key) {
 }
 
 id add_pointer_tracking(NSView* view) {
-    const NSTrackingAreaOptions options = NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved |
-                                          NSTrackingActiveAlways | NSTrackingInVisibleRect;
+    const NSTrackingAreaOptions options =
+        NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved | NSTrackingActiveAlways | NSTrackingInVisibleRect;
     NSTrackingArea* area = [[NSTrackingArea alloc] initWithRect:[view bounds] options:options owner:view userInfo:nil];
     [view addTrackingArea:area];
     return area;

@@ -7,8 +7,8 @@ namespace {
 constexpr std::uint16_t none = 0xFFFF;
 
 // macOS virtual key codes of the ANSI keyboard, indexed by letter and by digit.
-constexpr std::uint16_t mac_letters[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46,
-                                           45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6};
+constexpr std::uint16_t mac_letters[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                           45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
 constexpr std::uint16_t mac_digits[10] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
 constexpr std::uint16_t mac_function_keys[12] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
 

@@ -40,9 +40,10 @@ int font_manager_weight(font_weight weight) {
 
 // The part of a range (start, length in UTF-16 units) that lies inside a text of n units.
 NSRange clamped_range(int start, int length, NSUInteger n) {
-    const NSUInteger from = static_cast<NSUInteger>(std::clamp(start, 0, static_cast<int>(std::min<NSUInteger>(n, 0x7FFFFFFF))));
-    const NSUInteger to = static_cast<NSUInteger>(
-        std::clamp(start + std::max(length, 0), static_cast<int>(from), static_cast<int>(std::min<NSUInteger>(n, 0x7FFFFFFF))));
+    const NSUInteger from =
+        static_cast<NSUInteger>(std::clamp(start, 0, static_cast<int>(std::min<NSUInteger>(n, 0x7FFFFFFF))));
+    const NSUInteger to = static_cast<NSUInteger>(std::clamp(start + std::max(length, 0), static_cast<int>(from),
+                                                             static_cast<int>(std::min<NSUInteger>(n, 0x7FFFFFFF))));
     return NSMakeRange(from, to - from);
 }
 
@@ -142,9 +143,8 @@ NSDictionary* cocoa_drawer::text_attributes() const {
     [paragraph setLineBreakMode:NSLineBreakByWordWrapping];
     [paragraph setAlignment:alignment_of(text_align_, [paragraph alignment])];
     return [NSDictionary dictionaryWithObjectsAndKeys:paragraph, NSParagraphStyleAttributeName,
-                                                      device_colour(text_color_), NSForegroundColorAttributeName,
-                                                      font_, NSFontAttributeName,
-                                                      [NSNumber numberWithInt:underline_],
+                                                      device_colour(text_color_), NSForegroundColorAttributeName, font_,
+                                                      NSFontAttributeName, [NSNumber numberWithInt:underline_],
                                                       NSUnderlineStyleAttributeName, nil];
 }
 
@@ -179,13 +179,15 @@ void cocoa_drawer::draw_text(const ivec4& rect, std::string_view utf8, const std
             height = rect.h + 2;
         }
         const NSStringDrawingOptions options = static_cast<NSStringDrawingOptions>(
-            NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingDisableScreenFontSubstitution | truncates_last_visible_line);
+            NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingDisableScreenFontSubstitution |
+            truncates_last_visible_line);
         [text drawWithRect:NSMakeRect(rect.x + 1, top, rect.w, height) options:options attributes:attributes];
         return;
     }
     NSTextStorage* storage = formatted_storage(text, ranges);
     NSLayoutManager* layout = [[[NSLayoutManager alloc] init] autorelease];
-    NSTextContainer* container = [[[NSTextContainer alloc] initWithContainerSize:NSMakeSize(rect.w, rect.h)] autorelease];
+    NSTextContainer* container =
+        [[[NSTextContainer alloc] initWithContainerSize:NSMakeSize(rect.w, rect.h)] autorelease];
     [layout addTextContainer:container];
     [storage addLayoutManager:layout];
     const NSRange glyphs = [layout glyphRangeForTextContainer:container];
@@ -206,8 +208,8 @@ _vec2<int> cocoa_drawer::calc_text_size(std::string_view utf8, _vec2<int> maximu
     const NSSize limit = NSMakeSize(maximum.x > 0 ? maximum.x : unbounded, maximum.y > 0 ? maximum.y : unbounded);
     NSRect bounds = NSZeroRect;
     if (ranges.empty()) {
-        const NSStringDrawingOptions options =
-            static_cast<NSStringDrawingOptions>(NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingDisableScreenFontSubstitution);
+        const NSStringDrawingOptions options = static_cast<NSStringDrawingOptions>(
+            NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingDisableScreenFontSubstitution);
         bounds = [text boundingRectWithSize:limit options:options attributes:text_attributes()];
     } else {
         NSTextStorage* storage = formatted_storage(text, ranges);
@@ -215,12 +217,15 @@ _vec2<int> cocoa_drawer::calc_text_size(std::string_view utf8, _vec2<int> maximu
         NSTextContainer* container = [[[NSTextContainer alloc] initWithContainerSize:limit] autorelease];
         [layout addTextContainer:container];
         [storage addLayoutManager:layout];
-        bounds = [layout boundingRectForGlyphRange:[layout glyphRangeForTextContainer:container] inTextContainer:container];
+        bounds = [layout boundingRectForGlyphRange:[layout glyphRangeForTextContainer:container]
+                                   inTextContainer:container];
     }
     return {static_cast<int>(1 + bounds.size.width), static_cast<int>(bounds.size.height)};
 }
 
-void cocoa_drawer::draw_text_clipped(const ivec4&, const ivec4&, std::string_view) { assert(false && "Not implemented."); }
+void cocoa_drawer::draw_text_clipped(const ivec4&, const ivec4&, std::string_view) {
+    assert(false && "Not implemented.");
+}
 
 std::vector<float> cocoa_drawer::get_caret_positions(std::string_view) {
     assert(false && "Not implemented.");
@@ -252,8 +257,8 @@ void cocoa_drawer::draw_image(_vec2<int> at, native_bitmap& image, const ivec4& 
     const float scale = image.scale() > 0 ? image.scale() : 1.0f;
     const _vec2<int> px = image.pixel_size();
     // The picture's own coordinates run bottom-up.
-    const NSRect from = NSMakeRect(source.x * scale, px.y - (source.y + source.h) * scale, source.w * scale,
-                                   source.h * scale);
+    const NSRect from =
+        NSMakeRect(source.x * scale, px.y - (source.y + source.h) * scale, source.w * scale, source.h * scale);
     draw_rep(image, NSMakeRect(at.x, at.y, source.w, source.h), from);
 }
 

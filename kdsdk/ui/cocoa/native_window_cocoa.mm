@@ -302,9 +302,9 @@ std::u16string utf16_of(NSString* text) {
 }
 
 - (NSArray*)validAttributesForMarkedText {
-    return [NSArray arrayWithObjects:NSFontAttributeName, NSUnderlineStyleAttributeName,
-                                     NSForegroundColorAttributeName, NSBackgroundColorAttributeName,
-                                     NSUnderlineColorAttributeName, kdsdk::ui::cocoa::seam::marked_clause_segment_attribute(), nil];
+    return [NSArray arrayWithObjects:NSFontAttributeName, NSUnderlineStyleAttributeName, NSForegroundColorAttributeName,
+                                     NSBackgroundColorAttributeName, NSUnderlineColorAttributeName,
+                                     kdsdk::ui::cocoa::seam::marked_clause_segment_attribute(), nil];
 }
 
 - (NSRect)firstRectForCharacterRange:(NSRange)range {
@@ -347,8 +347,14 @@ std::u16string utf16_of(NSString* text) {
 // the main ones are observed here and count as focus too.
 - (void)setFocusEvents {
     NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-    [centre addObserver:self selector:@selector(windowDidResignKey:) name:NSWindowDidResignMainNotification object:window_];
-    [centre addObserver:self selector:@selector(windowDidBecomeKey:) name:NSWindowDidBecomeMainNotification object:window_];
+    [centre addObserver:self
+               selector:@selector(windowDidResignKey:)
+                   name:NSWindowDidResignMainNotification
+                 object:window_];
+    [centre addObserver:self
+               selector:@selector(windowDidBecomeKey:)
+                   name:NSWindowDidBecomeMainNotification
+                 object:window_];
 }
 
 - (void)windowDidResize:(NSNotification*)notification {
@@ -477,7 +483,8 @@ void cocoa_window::set_rect(const ivec4& rect) {
         NSMakeRect(rect.x + borders.x, screen - borders.y - rect.y - rect.h, rect.w + borders.x, borders.y + rect.h);
     frame_ = target;
     if (!NSEqualPoints(target.origin, [ns_window_ frame].origin)) [ns_window_ setFrame:target display:YES];
-    if (!NSEqualSizes([view_ bounds].size, NSMakeSize(rect.w, rect.h))) [ns_window_ setContentSize:NSMakeSize(rect.w, rect.h)];
+    if (!NSEqualSizes([view_ bounds].size, NSMakeSize(rect.w, rect.h)))
+        [ns_window_ setContentSize:NSMakeSize(rect.w, rect.h)];
     maximized = false;
 }
 

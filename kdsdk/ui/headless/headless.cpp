@@ -32,8 +32,8 @@ std::string str(const char* fmt, double a = 0, double b = 0, double c = 0, doubl
 }
 
 std::string rect_text(const char* what, const ivec4& r) {
-    return std::string(what) + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) +
-           " " + std::to_string(r.h);
+    return std::string(what) + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+           std::to_string(r.h);
 }
 
 // UTF-16 units of each code point of a UTF-8 text (1, or 2 for a surrogate pair).
@@ -78,7 +78,8 @@ void headless_window::set_rect(const ivec4& rect) {
     device_ = {to_device_x(rect.x), to_device_y(rect.y), to_device_x(rect.w), to_device_y(rect.h)};
     if (created_ && owner_ && (old.w != device_.w || old.h != device_.h)) {
         // As the system's size message: device size converted back to 96-DPI units.
-        owner_->process_event(event_type::resized, pack_point({mul_div(device_.w, 96, dpi_x_), mul_div(device_.h, 96, dpi_y_)}));
+        owner_->process_event(event_type::resized,
+                              pack_point({mul_div(device_.w, 96, dpi_x_), mul_div(device_.h, 96, dpi_y_)}));
     }
 }
 
@@ -172,7 +173,8 @@ _vec2<int> headless_window::screen_to_client(_vec2<int> screen) const {
 
 void headless_window::start_system_timer(std::uint32_t native_id, std::uint32_t interval_ms) {
     auto& timers = platform_.timers_;
-    std::erase_if(timers, [&](const platform::system_timer& t) { return t.target == this && t.native_id == native_id; });
+    std::erase_if(timers,
+                  [&](const platform::system_timer& t) { return t.target == this && t.native_id == native_id; });
     const std::uint32_t interval = std::max<std::uint32_t>(interval_ms, 1);
     timers.push_back({this, native_id, interval, platform_.now_ + interval});
 }
@@ -214,8 +216,9 @@ void headless_drawer::draw_rect(const ivec4& rect) {
 
 void headless_drawer::draw_rect_border(const ivec4& rect) {
     const float half = pen_width / 2;
-    log.push_back(str("frame %g %g %g %g", rect.x + half, rect.y + half, rect.x + rect.w - half, rect.y + rect.h - half) +
-                  str(" %g %g %g %g", pen_colour.r, pen_colour.g, pen_colour.b, pen_colour.a));
+    log.push_back(
+        str("frame %g %g %g %g", rect.x + half, rect.y + half, rect.x + rect.w - half, rect.y + rect.h - half) +
+        str(" %g %g %g %g", pen_colour.r, pen_colour.g, pen_colour.b, pen_colour.a));
 }
 
 void headless_drawer::draw_line(_vec2<int> from, _vec2<int> to) {
@@ -255,7 +258,8 @@ void headless_drawer::draw_text(const ivec4& rect, std::string_view utf8, const 
     log.push_back(rect_text("text", rect) + " " + std::string(utf8));
 }
 
-_vec2<int> headless_drawer::calc_text_size(std::string_view utf8, _vec2<int> maximum, const std::vector<text_full_format>&) {
+_vec2<int> headless_drawer::calc_text_size(std::string_view utf8, _vec2<int> maximum,
+                                           const std::vector<text_full_format>&) {
     const float adv = advance(font_size);
     const float max_w = maximum.x > 0 ? static_cast<float>(maximum.x) : std::numeric_limits<float>::max();
     // Greedy wrapping at spaces: a word that does not fit on a started line begins a new one.
@@ -370,15 +374,17 @@ bool headless_bitmap::load_image(const file_path& path) {
     return bytes && load_image(bytes->data(), bytes->size(), 1.0f);
 }
 
-void headless_bitmap::unload() {
-    loaded_ = locked_ = modified_ = false;
-}
+void headless_bitmap::unload() { loaded_ = locked_ = modified_ = false; }
 
 pixel_lock headless_bitmap::lock_pixels() {
     if (pixels_.empty()) throw kd_exception("unable to lock the bitmap data");
     locked_ = true;
-    return {static_cast<std::uint32_t>(pixels_.size()), static_cast<std::uint32_t>(size_.x * 4), 32, pixels_.data(),
-            size_.x, size_.y};
+    return {static_cast<std::uint32_t>(pixels_.size()),
+            static_cast<std::uint32_t>(size_.x * 4),
+            32,
+            pixels_.data(),
+            size_.x,
+            size_.y};
 }
 
 void headless_bitmap::unlock_pixels(const pixel_lock&) {
@@ -579,7 +585,8 @@ headless_window& platform::native_of(window& w) { return static_cast<headless_wi
 
 void platform::place_cursor(window& w, _vec2<int> client) {
     const headless_window& hw = native_of(w);
-    cursor_ = {hw.device_rect().x + mul_div(client.x, hw.dpi_x(), 96), hw.device_rect().y + mul_div(client.y, hw.dpi_y(), 96)};
+    cursor_ = {hw.device_rect().x + mul_div(client.x, hw.dpi_x(), 96),
+               hw.device_rect().y + mul_div(client.y, hw.dpi_y(), 96)};
 }
 
 void platform::post_event(window& w, event_type type, std::uint64_t parameter) {
@@ -673,9 +680,7 @@ void platform::dispatch(message& m, native_ime* ime) {
     case message::task:
         if (m.run) m.run();
         break;
-    case message::quit:
-        quit_posted_ = true;
-        break;
+    case message::quit: quit_posted_ = true; break;
     }
 }
 

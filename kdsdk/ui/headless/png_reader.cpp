@@ -118,9 +118,20 @@ std::optional<decoded_png> decode_png(const std::uint8_t* data, std::size_t size
             const std::uint8_t* p = &current[std::size_t{x} * channels];
             std::uint8_t* d = &out.rgba[(std::size_t{y} * width + x) * 4];
             switch (channels) {
-            case 1: d[0] = d[1] = d[2] = p[0]; d[3] = 255; break;
-            case 2: d[0] = d[1] = d[2] = p[0]; d[3] = p[1]; break;
-            case 3: d[0] = p[0]; d[1] = p[1]; d[2] = p[2]; d[3] = 255; break;
+            case 1:
+                d[0] = d[1] = d[2] = p[0];
+                d[3] = 255;
+                break;
+            case 2:
+                d[0] = d[1] = d[2] = p[0];
+                d[3] = p[1];
+                break;
+            case 3:
+                d[0] = p[0];
+                d[1] = p[1];
+                d[2] = p[2];
+                d[3] = 255;
+                break;
             default: std::memcpy(d, p, 4); break;
             }
         }

@@ -49,11 +49,11 @@ std::vector<std::uint8_t> encode_png(int width, int height, bool has_alpha, cons
     std::vector<std::uint8_t> header;
     put_u32(header, static_cast<std::uint32_t>(width));
     put_u32(header, static_cast<std::uint32_t>(height));
-    header.push_back(8);                        // bit depth
-    header.push_back(has_alpha ? 6 : 2);        // colour type
-    header.push_back(0);                        // deflate
-    header.push_back(0);                        // adaptive filtering
-    header.push_back(0);                        // not interlaced
+    header.push_back(8);                  // bit depth
+    header.push_back(has_alpha ? 6 : 2);  // colour type
+    header.push_back(0);                  // deflate
+    header.push_back(0);                  // adaptive filtering
+    header.push_back(0);                  // not interlaced
     put_chunk(out, "IHDR", header);
     put_chunk(out, "IDAT", packed);
     put_chunk(out, "IEND", {});

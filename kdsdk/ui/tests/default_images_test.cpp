@@ -77,11 +77,11 @@ TEST(DefaultImages, WarningIsAGreyTriangleWithATransparentMark) {
     ASSERT_EQ(p.height, 24);
     EXPECT_TRUE(p.has_alpha);
     expect_one_colour(p, 0x71, 0x71, 0x72);
-    EXPECT_EQ(px(p, 0, 0)[3], 0);    // outside, beside the apex
+    EXPECT_EQ(px(p, 0, 0)[3], 0);  // outside, beside the apex
     EXPECT_EQ(px(p, 27, 0)[3], 0);
-    EXPECT_EQ(px(p, 6, 21)[3], 255); // inside, near the base
-    EXPECT_EQ(px(p, 14, 12)[3], 0);  // the exclamation mark's bar
-    EXPECT_EQ(px(p, 14, 20)[3], 0);  // and its dot
+    EXPECT_EQ(px(p, 6, 21)[3], 255);  // inside, near the base
+    EXPECT_EQ(px(p, 14, 12)[3], 0);   // the exclamation mark's bar
+    EXPECT_EQ(px(p, 14, 20)[3], 0);   // and its dot
     EXPECT_EQ(px(p, 14, 17)[3], 255);
 }
 

@@ -33,12 +33,14 @@ TEST(EventFiring, AllocatesNothing) {
     source a, b, listener;
     long sum = 0;
     // Handlers capturing what member handlers capture: a pointer or two.
-    em.add_event(&a, &listener, event_type::draw, [&sum](const event_info& e) { sum += static_cast<long>(e.parameter); });
+    em.add_event(&a, &listener, event_type::draw,
+                 [&sum](const event_info& e) { sum += static_cast<long>(e.parameter); });
     em.add_event(&a, &listener, event_type::draw, [&sum, &b](const event_info&) {
         // A nested firing, as a window's draw pass fires inside another widget's.
         fire(&b, event_type::mouse_move, 2);
     });
-    em.add_event(&b, &listener, event_type::mouse_move, [&sum](const event_info& e) { sum += static_cast<long>(e.parameter); });
+    em.add_event(&b, &listener, event_type::mouse_move,
+                 [&sum](const event_info& e) { sum += static_cast<long>(e.parameter); });
     fire(&a, event_type::draw, 1);  // the thread's first firing may set up its state
 
     const long before = allocations;

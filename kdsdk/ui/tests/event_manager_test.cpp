@@ -139,9 +139,8 @@ TEST(EventManager, DestroyingTheSourceEndsItsFiringsInProgress) {
         seen.push_back(static_cast<counted_source*>(e.source)->value);
         owned.reset();
     });
-    em().add_event(raw, &listener, event_type::clicked, [&](const event_info& e) {
-        seen.push_back(static_cast<counted_source*>(e.source)->value);
-    });
+    em().add_event(raw, &listener, event_type::clicked,
+                   [&](const event_info& e) { seen.push_back(static_cast<counted_source*>(e.source)->value); });
     EXPECT_TRUE(em().fire_event(raw, event_type::clicked, 0));
     EXPECT_EQ(seen, std::vector<int>{7});
 }
@@ -164,7 +163,8 @@ TEST(EventManager, ASourceDestroyedInANestedFiringEndsTheOuterOne) {
         owned.reset();
         log.push_back("inner first");
     });
-    em().add_event(&survivor, &listener, event_type::value_changed, [&](const event_info&) { log.push_back("inner second"); });
+    em().add_event(&survivor, &listener, event_type::value_changed,
+                   [&](const event_info&) { log.push_back("inner second"); });
     em().fire_event(raw, event_type::clicked, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"outer first", "inner first", "inner second"}));
     // The survivor's lists are whole again once every firing has returned.
@@ -188,7 +188,8 @@ TEST(EventManager, RemovalsDuringNestedFiringsOfOneListFollowWhenEachFiringBegan
             em().fire_event(&s, event_type::clicked, 0);
         }
     });
-    b = em().add_event(&s, &s, event_type::clicked, [&](const event_info&) { log.push_back("b" + std::to_string(depth)); });
+    b = em().add_event(&s, &s, event_type::clicked,
+                       [&](const event_info&) { log.push_back("b" + std::to_string(depth)); });
     em().fire_event(&s, event_type::clicked, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "b2"}));
     log.clear();

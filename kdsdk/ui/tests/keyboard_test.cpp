@@ -11,8 +11,17 @@ namespace {
 namespace kb = kdsdk::ui::keyboard;
 
 enum : int {
-    vk_tab = 0x09, vk_space = 0x20, vk_a = 'A', vk_lwin = 0x5B, vk_rwin = 0x5C, vk_lshift = 0xA0, vk_rshift = 0xA1,
-    vk_lcontrol = 0xA2, vk_rcontrol = 0xA3, vk_lmenu = 0xA4, vk_rmenu = 0xA5,
+    vk_tab = 0x09,
+    vk_space = 0x20,
+    vk_a = 'A',
+    vk_lwin = 0x5B,
+    vk_rwin = 0x5C,
+    vk_lshift = 0xA0,
+    vk_rshift = 0xA1,
+    vk_lcontrol = 0xA2,
+    vk_rcontrol = 0xA3,
+    vk_lmenu = 0xA4,
+    vk_rmenu = 0xA5,
 };
 
 // A keyboard whose held keys the test chooses.

@@ -54,7 +54,7 @@ TEST_F(ThemeTest, ChangesFireThemeChangedWithTheKeyText) {
     t.set_style("checkbox_font_size", 12.0f);
     t.set_style("checkbox_font_size", 12.0f);  // fires again, unchanged or not
     t.link("a_key", "b_key");
-    t.link("a_key", std::string("b_key"));     // the same target, compared by text: no event
+    t.link("a_key", std::string("b_key"));  // the same target, compared by text: no event
     t.link("a_key", "c_key");
     EXPECT_EQ(keys, (std::vector<std::string>{"checkbox_font_size", "checkbox_font_size", "a_key", "a_key"}));
 }

@@ -47,7 +47,9 @@ protected:
         return w;
     }
     headless::headless_window& native(window& w) { return static_cast<headless::headless_window&>(w.native()); }
-    headless::headless_drawer& drawer_of(window& w) { return static_cast<headless::headless_drawer&>(w.drawer()->native()); }
+    headless::headless_drawer& drawer_of(window& w) {
+        return static_cast<headless::headless_drawer&>(w.drawer()->native());
+    }
 
     headless::platform host;
     bool shift_down = false;

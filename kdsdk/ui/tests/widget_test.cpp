@@ -33,7 +33,8 @@ TEST_F(WidgetTest, DisablingReachesEveryDescendantButFiresOnTheWidgetOnly) {
     b.create(a, {0, 0, 50, 50});
     c.create(b, {0, 0, 10, 10});
     recorder rec;
-    for (auto [w, n] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}}) rec.watch(w, n, {event_type::enabled, event_type::disabled});
+    for (auto [w, n] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}})
+        rec.watch(w, n, {event_type::enabled, event_type::disabled});
     a.enable(false);
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"a:22"}));
     EXPECT_FALSE(b.is_parent_enabled());
@@ -142,7 +143,7 @@ TEST_F(WidgetTest, RemovingAChildDropsTheRegistrationsWatchingIt) {
     child.create(parent, {0, 0, 10, 10});
     int seen = 0;
     parent.watch_child(&child, event_manager::instance()->add_event(&child, &parent, event_type::clicked,
-                                                                      [&](const event_info&) { ++seen; }));
+                                                                    [&](const event_info&) { ++seen; }));
     recorder rec;
     rec.watch(&child, "c", {event_type::parent_changed}, true);
     rec.watch(&parent, "p", {event_type::child_removed});
@@ -214,8 +215,10 @@ TEST_F(WidgetTest, SetBackgroundStoresTheStyleAndRepaints) {
 class self_removing_row : public widget {
 public:
     explicit self_removing_row(std::unique_ptr<self_removing_row>& slot) : slot_(slot) {
-        event_manager::instance()->add_event(this, this, event_type::mouse_up, [this](const event_info&) { remove_me(); });
-        event_manager::instance()->add_event(this, this, event_type::clicked, [this](const event_info&) { remove_me(); });
+        event_manager::instance()->add_event(this, this, event_type::mouse_up,
+                                             [this](const event_info&) { remove_me(); });
+        event_manager::instance()->add_event(this, this, event_type::clicked,
+                                             [this](const event_info&) { remove_me(); });
     }
     void remove_me() {
         ++handled;

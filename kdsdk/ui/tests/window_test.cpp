@@ -87,7 +87,7 @@ TEST_F(WindowTest, HoverEnterLeaveAndMove) {
     host.post_mouse_move(*win, {11, 10});
     host.post_mouse_move(*win, {110, 10});
     host.post_event(*win, event_type::mouse_leave);  // the pointer leaves the window...
-    host.post_mouse_move(*win, {111, 10});  // ...and comes back onto the same widget
+    host.post_mouse_move(*win, {111, 10});           // ...and comes back onto the same widget
     host.dispatch_all();
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"a:5", "a:7", "a:6", "b:5", "b:6", "b:7"}));
 }
@@ -128,7 +128,8 @@ TEST_F(WindowTest, KeysAndCharactersGoToTheFocusedWidgetThenTheWindow) {
     widget a;
     a.create(win->root(), {0, 0, 50, 50});
     a.focus();
-    rec.watch(&a, "a", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input}, true);
+    rec.watch(&a, "a", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input},
+              true);
     rec.watch(win.get(), "win", {event_type::key_down, event_type::char_input}, true);
     host.post_key(*win, 0x41);
     host.post_char(*win, u'x');
@@ -205,8 +206,7 @@ TEST_F(WindowTest, ResizingSetsTheRootFirstThenTellsTheWindow) {
     rec.watch(win.get(), "win", {event_type::resized}, true);
     win->set_rect({100, 100, 400, 250});
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"root:13=" + std::to_string(pack_point({300, 200})),
-                                                    "child:23=" + std::to_string(pack_point({300, 200})),
-                                                    "win:13=0"}));
+                                                    "child:23=" + std::to_string(pack_point({300, 200})), "win:13=0"}));
     EXPECT_EQ(win->root().rect(), (ivec4{0, 0, 400, 250}));
     EXPECT_EQ(child.rect().x, 380);
 }
@@ -288,7 +288,8 @@ TEST_F(WindowTest, ACloseHandlerVetoesClosing) {
     other.create(*win, "other", {0, 0, 100, 50}, 0);
     other.show(true);
     int asked = 0;
-    const auto id = event_manager::instance()->add_event(&other, &rec, event_type::close, [&](const event_info&) { ++asked; });
+    const auto id =
+        event_manager::instance()->add_event(&other, &rec, event_type::close, [&](const event_info&) { ++asked; });
     host.post_close(other);
     host.dispatch_all();
     EXPECT_EQ(asked, 1);

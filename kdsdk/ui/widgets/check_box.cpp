@@ -69,7 +69,8 @@ void check_box::set_type(check_box_type type, int spacing) {
         ui::drawer& d = *win->drawer();
         const ui::theme& t = theme();
         d.set_text_font(t.get_style<std::string>("checkbox_font_name"), t.get_style<float>("checkbox_font_size"),
-                        t.get_style<font_weight>("checkbox_font_weight"), t.get_style<font_style>("checkbox_font_style"));
+                        t.get_style<font_weight>("checkbox_font_weight"),
+                        t.get_style<font_style>("checkbox_font_style"));
         text_size = d.calc_text_size(text_);
     }
     load_sprite();
@@ -151,7 +152,8 @@ void check_box::draw() {
 
     const float border = t.get_style<float>("checkbox_border_width");
     d->set_pen_style(pen_style_solid, draw_aliased);
-    d->set_pen_color(t.get_style<vec4>(hover_ ? "checkbox_border_color_hover" : "checkbox_border_color_normal"), border);
+    d->set_pen_color(t.get_style<vec4>(hover_ ? "checkbox_border_color_hover" : "checkbox_border_color_normal"),
+                     border);
     d->draw_rect_border(box_rect_);
     if (has_focus() && !hover_) {
         d->set_pen_style(pen_style_dotted, draw_aliased);
@@ -164,7 +166,8 @@ void check_box::draw() {
         colour.a = accepts_input() ? 1.0f : 0.5f;
         d->set_text_color(colour);
         d->set_text_font(t.get_style<std::string>("checkbox_font_name"), t.get_style<float>("checkbox_font_size"),
-                         t.get_style<font_weight>("checkbox_font_weight"), t.get_style<font_style>("checkbox_font_style"));
+                         t.get_style<font_weight>("checkbox_font_weight"),
+                         t.get_style<font_style>("checkbox_font_style"));
         d->set_text_format(text_align_left, text_valign_center);
         d->draw_text(text_rect_, text_);
     }

@@ -13,14 +13,14 @@ namespace kdsdk::ui {
 
 // Where the box and the text go inside the widget (the numbers are stored by callers).
 enum check_box_type : std::int32_t {
-    check_box_box_text_left = 0,       // box then text, from the left
-    check_box_box_text_right = 1,      // box then text, ending at the right
-    check_box_box_text_centre = 2,     // box then text, centred
-    check_box_box_left_text_right = 3, // box at the left edge, text at the right edge
-    check_box_text_box_left = 4,       // text then box, from the left
-    check_box_text_box_right = 5,      // text then box, ending at the right
-    check_box_text_box_centre = 6,     // text then box, centred
-    check_box_text_left_box_right = 7, // text at the left edge, box at the right edge
+    check_box_box_text_left = 0,        // box then text, from the left
+    check_box_box_text_right = 1,       // box then text, ending at the right
+    check_box_box_text_centre = 2,      // box then text, centred
+    check_box_box_left_text_right = 3,  // box at the left edge, text at the right edge
+    check_box_text_box_left = 4,        // text then box, from the left
+    check_box_text_box_right = 5,       // text then box, ending at the right
+    check_box_text_box_centre = 6,      // text then box, centred
+    check_box_text_left_box_right = 7,  // text at the left edge, box at the right edge
 };
 
 struct check_box_layout {

@@ -169,7 +169,8 @@ void drop_down_box::draw() {
     } else {
         d->set_brush_color(t.get_style<vec4>(hover_ ? "dropdown_text_part_color_hover" : "dropdown_text_part_color"));
         d->draw_rect({0, 0, w - bw, h});
-        d->set_brush_color(t.get_style<vec4>(hover_ ? "dropdown_button_part_color_hover" : "dropdown_button_part_color"));
+        d->set_brush_color(
+            t.get_style<vec4>(hover_ ? "dropdown_button_part_color_hover" : "dropdown_button_part_color"));
         d->draw_rect({w - bw, 0, bw, h});
     }
 

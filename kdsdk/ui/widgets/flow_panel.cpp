@@ -18,14 +18,18 @@ struct axis {
     int cross_pos(const ivec4& r) const { return column ? r.x : r.y; }
     // From (position along, position across, length, size across).
     ivec4 make(int along_pos, int across_pos, int length, int across_size) const {
-        return column ? ivec4{across_pos, along_pos, across_size, length} : ivec4{along_pos, across_pos, length, across_size};
+        return column ? ivec4{across_pos, along_pos, across_size, length}
+                      : ivec4{along_pos, across_pos, length, across_size};
     }
 };
 
 }  // namespace
 
 flow_panel::flow_panel(scroll_type orientation, bool follow_parent, bool fit_content, bool stretch_across)
-    : orientation_(orientation), stretch_across_(stretch_across), follow_parent_(follow_parent), fit_content_(fit_content) {
+    : orientation_(orientation),
+      stretch_across_(stretch_across),
+      follow_parent_(follow_parent),
+      fit_content_(fit_content) {
     event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
     // Transparent, so the panel shows its parent's background unless restyled.
     set_background({0, 0, 0, 0});

@@ -33,7 +33,8 @@ void place_axis(int panel, int shown, int& offset, int& position) {
 image_panel::image_panel() {
     event_manager& ev = *event_manager::instance();
     ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, event_type::mouse_wheel, [this](const event_info& e) { wheel(unpack_double(e.parameter)); });
+    ev.add_event(this, this, event_type::mouse_wheel,
+                 [this](const event_info& e) { wheel(unpack_double(e.parameter)); });
     ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { press(e.parameter); });
     ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { drag(); });
     ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { release(e.parameter); });
@@ -47,9 +48,7 @@ image_panel::image_panel() {
     });
 }
 
-image_panel::~image_panel() {
-    image_.unload();
-}
+image_panel::~image_panel() { image_.unload(); }
 
 // A picture without a size cannot be fitted: it is treated as no picture.
 bool image_panel::has_image() const { return image_.is_loaded() && image_size.x > 0 && image_size.y > 0; }
@@ -63,7 +62,8 @@ void image_panel::update_view() {
     if (has_image()) {
         const float fit = fit_zoom();
         zoom = std::clamp(zoom, fit, std::max(fit, max_zoom));
-        displayed_ = {static_cast<int>(std::lround(image_size.x * zoom)), static_cast<int>(std::lround(image_size.y * zoom))};
+        displayed_ = {static_cast<int>(std::lround(image_size.x * zoom)),
+                      static_cast<int>(std::lround(image_size.y * zoom))};
         place_axis(rect().w, displayed_.x, offset.x, draw_position_.x);
         place_axis(rect().h, displayed_.y, offset.y, draw_position_.y);
     }

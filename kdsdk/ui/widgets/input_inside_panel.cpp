@@ -46,7 +46,8 @@ void input_inside_panel::on_create() {
     wired_ = true;
     event_manager& ev = *event_manager::instance();
     ev.add_event(this, this, event_type::draw, [this](const event_info&) { draw(); });
-    ev.add_event(this, this, event_type::parent_resized, [this](const event_info& e) { on_parent_resized(e.parameter); });
+    ev.add_event(this, this, event_type::parent_resized,
+                 [this](const event_info& e) { on_parent_resized(e.parameter); });
     ev.add_event(this, this, event_type::key_down, [this](const event_info& e) { on_key_down(e.parameter); });
     ev.add_event(this, this, event_type::char_input,
                  [this](const event_info& e) { on_char(static_cast<char16_t>(e.parameter & 0xFFFF)); });
@@ -197,10 +198,13 @@ void input_inside_panel::update_composition(bool notify) {
     const native_ime& n = input_method()->native();
     composition_.cursor = n.cursor();
     const std::u16string& text = n.composition();
-    const text_edit_model::insertion done = model_.replace(composition_.start, composition_.length, text, composition_.cursor);
+    const text_edit_model::insertion done =
+        model_.replace(composition_.start, composition_.length, text, composition_.cursor);
     if (done.inserted) {
-        const _vec2<int> size = measure_text(std::u16string_view(model_.text()).substr(composition_.start, composition_.length));
-        composition_.box = {width_before(composition_.start), static_cast<int>((rect().h - size.y) * 0.5), size.x, size.y};
+        const _vec2<int> size =
+            measure_text(std::u16string_view(model_.text()).substr(composition_.start, composition_.length));
+        composition_.box = {width_before(composition_.start), static_cast<int>((rect().h - size.y) * 0.5), size.x,
+                            size.y};
     }
     after_insertion(done, notify, 0);
 }
@@ -293,8 +297,7 @@ void input_inside_panel::on_key_down(std::uint64_t key) {
         if (window* win = get_window()) win->set_focus(&win->root(), focus_program);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     if (!ctrl_down()) return;
     switch (static_cast<int>(key)) {

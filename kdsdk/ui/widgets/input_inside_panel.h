@@ -24,8 +24,14 @@ class input_box;
 class input_inside_panel : public widget {
 public:
     // The context menu's item ids.
-    enum menu_id : int { menu_cut = 0, menu_copy = 1, menu_paste = 2, menu_delete = 3, menu_separator = 4,
-                         menu_select_all = 5 };
+    enum menu_id : int {
+        menu_cut = 0,
+        menu_copy = 1,
+        menu_paste = 2,
+        menu_delete = 3,
+        menu_separator = 4,
+        menu_select_all = 5
+    };
 
     // The box that owns the panel: its theme holds the styles, its events are the panel's.
     explicit input_inside_panel(input_box& owner);

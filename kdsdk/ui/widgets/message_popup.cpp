@@ -24,7 +24,8 @@ const char* first_caption(msg_button_type t) {
 const char* second_caption(msg_button_type t) { return t == msg_buttons_ok_cancel ? "CANCEL" : "NO"; }
 
 text_align popup_align(std::int32_t stored) {
-    return stored == text_align_left || stored == text_align_right ? static_cast<text_align>(stored) : text_align_center;
+    return stored == text_align_left || stored == text_align_right ? static_cast<text_align>(stored)
+                                                                   : text_align_center;
 }
 
 bool starts_with(const char* key, std::string_view prefix) {
@@ -119,8 +120,8 @@ void message_popup::update_layout() {
     const int bw = button_size_.x, bh = button_size_.y;
     const int y = H - my - bh;
     const std::int32_t align = t.get_style<std::int32_t>("message_popup_button_align");
-    if (button_type_ >= msg_buttons_ok && button_type_ <= msg_buttons_yes_cancel_no &&
-        align >= text_align_left && align <= text_align_right) {
+    if (button_type_ >= msg_buttons_ok && button_type_ <= msg_buttons_yes_cancel_no && align >= text_align_left &&
+        align <= text_align_right) {
         if (!has_two_buttons(button_type_)) {
             const int x = align == text_align_left ? mx : align == text_align_center ? (W - bw) / 2 : W - bw - mx;
             first_.set_rect({x, y, bw, bh});

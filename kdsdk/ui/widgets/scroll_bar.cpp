@@ -38,7 +38,8 @@ void scroll_bar::on_create() {
     ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { on_mouse_down(e.parameter); });
     ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { on_mouse_up(e.parameter); });
     ev.add_event(this, this, event_type::mouse_move, [this](const event_info&) { on_mouse_move(); });
-    ev.add_event(this, this, event_type::mouse_wheel, [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
+    ev.add_event(this, this, event_type::mouse_wheel,
+                 [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); });
     ev.add_event(this, this, event_type::resized, [this](const event_info&) { resize(); });
     resize();
 }
@@ -52,8 +53,10 @@ void scroll_bar::set_scroll_panel(widget* panel) {
     panel_ = panel;
     if (panel) {
         place_panel(0);
-        panel_watch_.push_back(ev.add_event(panel, this, event_type::resized, [this](const event_info&) { update_bar(); }));
-        panel_watch_.push_back(ev.add_event(panel, this, event_type::moved, [this](const event_info&) { update_bar(); }));
+        panel_watch_.push_back(
+            ev.add_event(panel, this, event_type::resized, [this](const event_info&) { update_bar(); }));
+        panel_watch_.push_back(
+            ev.add_event(panel, this, event_type::moved, [this](const event_info&) { update_bar(); }));
         panel_watch_.push_back(ev.add_event(panel, this, event_type::mouse_wheel,
                                             [this](const event_info& e) { mouse_wheel(unpack_double(e.parameter)); }));
         // The bar never owns its panel; one that goes first must not leave the bar pointing at it.
@@ -260,13 +263,16 @@ void scroll_bar::draw_buttons(ivec4 r, bool first) {
     } else {
         d->draw_line({r.x, r.y}, {r.x, r.y + r.h});
     }
-    if (!arrow_image_.is_loaded()) arrow_image_.load_image(theme().get_style<image_stream>("scroll_button_arrow_image"));
+    if (!arrow_image_.is_loaded())
+        arrow_image_.load_image(theme().get_style<image_stream>("scroll_button_arrow_image"));
     if (!arrow_image_.is_loaded()) return;
     // The 8 x 8 sprite holds the up (or left) arrow in its first half and the other in its second.
     if (type_ == scroll_vertical) {
-        d->draw_image({r.x + r.w / 2 - 4, r.y + r.h / 2 - 2}, arrow_image_, first ? ivec4{0, 0, 8, 4} : ivec4{0, 4, 8, 4});
+        d->draw_image({r.x + r.w / 2 - 4, r.y + r.h / 2 - 2}, arrow_image_,
+                      first ? ivec4{0, 0, 8, 4} : ivec4{0, 4, 8, 4});
     } else {
-        d->draw_image({r.x + r.w / 2 - 2, r.y + r.h / 2 - 4}, arrow_image_, first ? ivec4{0, 0, 4, 8} : ivec4{4, 0, 4, 8});
+        d->draw_image({r.x + r.w / 2 - 2, r.y + r.h / 2 - 4}, arrow_image_,
+                      first ? ivec4{0, 0, 4, 8} : ivec4{4, 0, 4, 8});
     }
 }
 

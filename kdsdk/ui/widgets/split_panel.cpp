@@ -22,7 +22,8 @@ int clamp_int(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 }  // namespace
 
-split_panel::split_panel() : first_pane(&first_), second_pane(&second_), keep_first(&keep_first_), keep_second(&keep_second_) {
+split_panel::split_panel()
+    : first_pane(&first_), second_pane(&second_), keep_first(&keep_first_), keep_second(&keep_second_) {
     event_manager::instance()->add_event(this, this, event_type::created, [this](const event_info&) { on_create(); });
 }
 
@@ -47,7 +48,8 @@ void split_panel::centre_splitter() {
 
 void split_panel::on_create() {
     event_manager& ev = *event_manager::instance();
-    ev.add_event(this, this, event_type::resized, [this](const event_info& e) { resized_from(unpack_point(e.parameter)); });
+    ev.add_event(this, this, event_type::resized,
+                 [this](const event_info& e) { resized_from(unpack_point(e.parameter)); });
     ev.add_event(this, this, event_type::mouse_down, [this](const event_info& e) { press(e.parameter); });
     ev.add_event(this, this, event_type::mouse_up, [this](const event_info& e) { release(e.parameter); });
     ev.add_event(this, this, event_type::mouse_enter, [this](const event_info&) {

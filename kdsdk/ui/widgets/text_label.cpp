@@ -9,10 +9,8 @@ text_align label_text_align(std::int32_t stored) {
     switch (stored) {
     case text_align_left:
     case text_align_center:
-    case text_align_right:
-        return static_cast<text_align>(stored);
-    default:
-        return text_align_center;
+    case text_align_right: return static_cast<text_align>(stored);
+    default: return text_align_center;
     }
 }
 
@@ -20,10 +18,8 @@ text_valign label_text_valign(std::int32_t stored) {
     switch (stored) {
     case text_valign_center:
     case text_valign_top:
-    case text_valign_bottom:
-        return static_cast<text_valign>(stored);
-    default:
-        return text_valign_center;
+    case text_valign_bottom: return static_cast<text_valign>(stored);
+    default: return text_valign_center;
     }
 }
 

@@ -69,8 +69,8 @@ void device_bitmap_cache::reset(ID2D1RenderTarget* target) {
 
 win32_bitmap::win32_bitmap() {
     com_result_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_PPV_ARGS(factory_.put()));
+    const HRESULT hr =
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory_.put()));
     if (FAILED(hr) || !factory_) {
         // The destructor does not run for a constructor that throws.
         if (SUCCEEDED(com_result_)) CoUninitialize();
@@ -104,10 +104,9 @@ void win32_bitmap::create(_vec2<int> size, int format) {
     size_ = {0, 0};
     if (size.x <= 0 || size.y <= 0) return;
     const bool straight = format == format_png;
-    const HRESULT hr =
-        factory_->CreateBitmap(static_cast<UINT>(size.x), static_cast<UINT>(size.y),
-                               straight ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat32bppPBGRA,
-                               WICBitmapCacheOnLoad, wic_bitmap_.put());
+    const HRESULT hr = factory_->CreateBitmap(static_cast<UINT>(size.x), static_cast<UINT>(size.y),
+                                              straight ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat32bppPBGRA,
+                                              WICBitmapCacheOnLoad, wic_bitmap_.put());
     if (FAILED(hr) || !wic_bitmap_) {
         wic_bitmap_.reset();
         return;
@@ -126,8 +125,8 @@ bool win32_bitmap::convert_and_keep(IWICBitmapDecoder* decoder) {
     com_ptr<IWICBitmap> decoded;
     UINT w = 0;
     UINT h = 0;
-    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeMedianCut)) ||
+    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeMedianCut)) ||
         FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0 ||
         w > static_cast<UINT>(std::numeric_limits<int>::max()) ||
         h > static_cast<UINT>(std::numeric_limits<int>::max()) ||
@@ -149,8 +148,7 @@ bool win32_bitmap::load_image(const std::uint8_t* data, std::size_t size, float 
     com_ptr<IWICBitmapDecoder> decoder;
     if (FAILED(factory_->CreateStream(stream.put())) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size))) ||
-        FAILED(factory_->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad,
-                                                 decoder.put()))) {
+        FAILED(factory_->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.put()))) {
         return false;
     }
     convert_and_keep(decoder.get());

@@ -111,7 +111,8 @@ HRESULT STDMETHODCALLTYPE drop_target::Drop(IDataObject* data, DWORD, POINTL, DW
     try {
         std::vector<file_path> files;
         if (!dropped_files(data, files)) return E_FAIL;
-        if (window* w = owner_.owner()) w->process_event(event_type::files_dropped, reinterpret_cast<std::uint64_t>(&files));
+        if (window* w = owner_.owner())
+            w->process_event(event_type::files_dropped, reinterpret_cast<std::uint64_t>(&files));
         if (effect != nullptr) *effect = DROPEFFECT_COPY;
         return S_OK;
     } catch (...) {

@@ -113,8 +113,7 @@ bool win32_ime::read_composition(LPARAM flags, DWORD which) {
         composition_.clear();
     } else {
         std::vector<char16_t> buffer(static_cast<std::size_t>(bytes) / sizeof(char16_t) + 1, u'\0');
-        const LONG got = imm_.get_composition_string(context.get(), which, buffer.data(),
-                                                     static_cast<DWORD>(bytes));
+        const LONG got = imm_.get_composition_string(context.get(), which, buffer.data(), static_cast<DWORD>(bytes));
         const std::size_t units =
             got > 0 ? std::min(static_cast<std::size_t>(got), static_cast<std::size_t>(bytes)) / sizeof(char16_t) : 0;
         composition_.assign(buffer.data(), units);
@@ -126,8 +125,10 @@ bool win32_ime::read_composition(LPARAM flags, DWORD which) {
             std::vector<std::uint8_t> attributes(static_cast<std::size_t>(count), 0);
             const LONG got =
                 imm_.get_composition_string(context.get(), GCS_COMPATTR, attributes.data(), static_cast<DWORD>(count));
-            if (got > 0) attributes.resize(std::min(attributes.size(), static_cast<std::size_t>(got)));
-            else attributes.clear();
+            if (got > 0)
+                attributes.resize(std::min(attributes.size(), static_cast<std::size_t>(got)));
+            else
+                attributes.clear();
             if (std::find(attributes.begin(), attributes.end(), ATTR_TARGET_CONVERTED) != attributes.end()) {
                 target_converted_ = true;
             }
@@ -190,11 +191,8 @@ bool win32_ime::handle_message(UINT message, WPARAM, LPARAM& lparam) {
         // We draw the composition inline; the system must never draw its own window.
         lparam &= ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW);
         return false;
-    case WM_INPUTLANGCHANGE:
-        end_composition();
-        return true;
-    default:
-        return false;
+    case WM_INPUTLANGCHANGE: end_composition(); return true;
+    default: return false;
     }
 }
 

@@ -13,8 +13,6 @@ namespace kdsdk::ui::win32 {
 
 namespace {
 
-
-
 D2D1_COLOR_F colour_of(const vec4& c) { return D2D1_COLOR_F{c.r, c.g, c.b, c.a}; }
 
 D2D1_RECT_F rect_f(float l, float t, float r, float b) { return D2D1_RECT_F{l, t, r, b}; }
@@ -37,16 +35,15 @@ D2D1_MATRIX_3X2_F translation(float dx, float dy) {
 
 DWRITE_FONT_WEIGHT weight_of(font_weight w) {
     switch (w) {
-    case font_weight_light:
-        return DWRITE_FONT_WEIGHT_LIGHT;
-    case font_weight_bold:
-        return DWRITE_FONT_WEIGHT_BOLD;
-    default:
-        return DWRITE_FONT_WEIGHT_NORMAL;
+    case font_weight_light: return DWRITE_FONT_WEIGHT_LIGHT;
+    case font_weight_bold: return DWRITE_FONT_WEIGHT_BOLD;
+    default: return DWRITE_FONT_WEIGHT_NORMAL;
     }
 }
 
-DWRITE_FONT_STYLE style_of(font_style s) { return s == font_style_italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL; }
+DWRITE_FONT_STYLE style_of(font_style s) {
+    return s == font_style_italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL;
+}
 
 // Text ranges count UTF-16 units, as wchar_t does here.
 DWRITE_TEXT_RANGE range_of(const text_full_format& f) {
@@ -257,12 +254,9 @@ void win32_drawer::draw_rect(const ivec4& rect) {
 
 ID2D1StrokeStyle* win32_drawer::pen_stroke() const {
     switch (pen_style_) {
-    case pen_style_dotted:
-        return dotted_stroke_.get();
-    case pen_style_dashed:
-        return dashed_stroke_.get();
-    default:
-        return nullptr;
+    case pen_style_dotted: return dotted_stroke_.get();
+    case pen_style_dashed: return dashed_stroke_.get();
+    default: return nullptr;
     }
 }
 
@@ -298,7 +292,8 @@ void win32_drawer::draw_gradient(const ivec4& rect, const vec4& top, const vec4&
     ID2D1RenderTarget& t = target();
     const D2D1_GRADIENT_STOP stops[2] = {{0.0f, colour_of(top)}, {1.0f, colour_of(bottom)}};
     com_ptr<ID2D1GradientStopCollection> collection;
-    if (FAILED(t.CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put()))) return;
+    if (FAILED(t.CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put())))
+        return;
     D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES lp{point(0, static_cast<float>(rect.y)),
                                              point(0, static_cast<float>(rect.y + rect.h))};
     D2D1_BRUSH_PROPERTIES bp{1.0f, translation(0, 0)};
@@ -312,7 +307,8 @@ void win32_drawer::draw_shadow(const ivec4& rect, _vec2<int> off, std::uint32_t 
     const int s = static_cast<int>(std::min<std::uint32_t>(size, 1u << 20));
     const int g = 7 * s / 10;
     const float L = static_cast<float>(rect.x + off.x - g), T = static_cast<float>(rect.y + off.y - g);
-    const float R = static_cast<float>(rect.x + off.x + rect.w + g), B = static_cast<float>(rect.y + off.y + rect.h + g);
+    const float R = static_cast<float>(rect.x + off.x + rect.w + g),
+                B = static_cast<float>(rect.y + off.y + rect.h + g);
     const float fs = static_cast<float>(s);
     const float Li = L + fs, Ti = T + fs, Ri = R - fs, Bi = B - fs;
     const D2D1_BRUSH_PROPERTIES bp{1.0f, translation(0, 0)};
@@ -389,8 +385,8 @@ void win32_drawer::draw_image(_vec2<int> at, native_bitmap& image, const ivec4& 
     if (!b) return;
     const float scale = image.scale() > 0 ? image.scale() : 1.0f;
     const D2D1_RECT_F dst = rect_of({at.x, at.y, source.w, source.h});
-    const D2D1_RECT_F src = rect_f(source.x * scale, source.y * scale, (source.x + source.w) * scale,
-                                   (source.y + source.h) * scale);
+    const D2D1_RECT_F src =
+        rect_f(source.x * scale, source.y * scale, (source.x + source.w) * scale, (source.y + source.h) * scale);
     t.DrawBitmap(b, &dst, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
 }
 
@@ -471,9 +467,8 @@ _vec2<int> win32_drawer::calc_text_size(std::string_view utf8, _vec2<int> maximu
     if (utf8.empty()) return {0, 0};
     const std::wstring text = utf8_to_wstring(utf8);
     const float unbounded = std::numeric_limits<float>::max();
-    com_ptr<IDWriteTextLayout> layout =
-        make_layout(text, maximum.x > 0 ? static_cast<float>(maximum.x) : unbounded,
-                    maximum.y > 0 ? static_cast<float>(maximum.y) : unbounded, false);
+    com_ptr<IDWriteTextLayout> layout = make_layout(text, maximum.x > 0 ? static_cast<float>(maximum.x) : unbounded,
+                                                    maximum.y > 0 ? static_cast<float>(maximum.y) : unbounded, false);
     if (!layout) return {0, 0};
     std::vector<com_ptr<ID2D1SolidColorBrush>> unused;
     apply_ranges(*layout.get(), ranges, false, unused);
@@ -524,11 +519,12 @@ void win32_drawer::start_draw(widget& w, const ivec4& u) {
     draw_stack_.push_back(&w);
     const D2D1_MATRIX_3X2_F identity = translation(0, 0);
     t.SetTransform(&identity);
-    const D2D1_RECT_F update = rect_f(static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.w),
-                                      static_cast<float>(u.h));
+    const D2D1_RECT_F update =
+        rect_f(static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.w), static_cast<float>(u.h));
     t.PushAxisAlignedClip(&update, D2D1_ANTIALIAS_MODE_ALIASED);
     const ivec4& r = w.rect();
-    const D2D1_MATRIX_3X2_F moved = translation(static_cast<float>(offset_.x + r.x), static_cast<float>(offset_.y + r.y));
+    const D2D1_MATRIX_3X2_F moved =
+        translation(static_cast<float>(offset_.x + r.x), static_cast<float>(offset_.y + r.y));
     t.SetTransform(&moved);
     const D2D1_RECT_F own = rect_f(0, 0, static_cast<float>(r.w), static_cast<float>(r.h));
     t.PushAxisAlignedClip(&own, D2D1_ANTIALIAS_MODE_ALIASED);

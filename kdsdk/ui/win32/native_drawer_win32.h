@@ -62,8 +62,8 @@ public:
     // The window's client area changed to this many device pixels.
     void resize(UINT width, UINT height);
     // What EndDraw answered. D2DERR_RECREATE_TARGET makes the render target and every device
-    // resource anew (bitmaps make their device copies again on use) and invalidates the whole window so it is painted again. Never throws: if
-    // the target cannot be made now, the next start_draw tries again.
+    // resource anew (bitmaps make their device copies again on use) and invalidates the whole window so it is painted
+    // again. Never throws: if the target cannot be made now, the next start_draw tries again.
     void handle_end_draw_result(HRESULT result) noexcept;
 
     // Null while a lost device could not be replaced yet.
@@ -86,7 +86,7 @@ private:
     ID2D1Bitmap* device_bitmap(native_bitmap& image);
     // A text layout with the whole-text font of the drawer; null when it cannot be made.
     com_ptr<IDWriteTextLayout> make_layout(const std::wstring& text, float max_width, float max_height,
-                                                  bool with_underline);
+                                           bool with_underline);
     // Fonts (and, for drawing, colours) of the ranges; the brushes must live until drawn.
     void apply_ranges(IDWriteTextLayout& layout, const std::vector<text_full_format>& ranges, bool colours,
                       std::vector<com_ptr<ID2D1SolidColorBrush>>& brushes);

@@ -66,14 +66,11 @@ std::uint64_t button_of(UINT message) {
     switch (message) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-        return 1;
+    case WM_MBUTTONDBLCLK: return 1;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-        return 2;
-    default:
-        return 0;
+    case WM_RBUTTONDBLCLK: return 2;
+    default: return 0;
     }
 }
 
@@ -346,28 +343,18 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         const UINT width = LOWORD(lparam), height = HIWORD(lparam);
         if (win32_drawer* d = drawer_of(owner_)) d->resize(width, height);
         w.process_event(event_type::resized, pack_point({MulDiv(static_cast<int>(width), 96, dpi_x_),
-                                             MulDiv(static_cast<int>(height), 96, dpi_y_)}));
+                                                         MulDiv(static_cast<int>(height), 96, dpi_y_)}));
         return 0;
     }
-    case WM_SETFOCUS:
-        w.process_event(event_type::focus_gained, 0);
-        return 0;
-    case WM_KILLFOCUS:
-        w.process_event(event_type::focus_lost, 0);
-        return 0;
-    case WM_PAINT:
-        paint();
-        return 0;
-    case WM_CLOSE:
-        close(false);
-        return 1;
+    case WM_SETFOCUS: w.process_event(event_type::focus_gained, 0); return 0;
+    case WM_KILLFOCUS: w.process_event(event_type::focus_lost, 0); return 0;
+    case WM_PAINT: paint(); return 0;
+    case WM_CLOSE: close(false); return 1;
     case WM_SETCURSOR:
         // While the pointer is tracked the widgets own the cursor shape.
         if (!w.mouse_tracked()) DefWindowProcW(hwnd_, message, wparam, lparam);
         return 0;
-    case WM_GETMINMAXINFO:
-        fill_min_max_info(*reinterpret_cast<MINMAXINFO*>(lparam));
-        return 0;
+    case WM_GETMINMAXINFO: fill_min_max_info(*reinterpret_cast<MINMAXINFO*>(lparam)); return 0;
     case WM_INPUTLANGCHANGE:
         if (win32_ime* ime = ime_of(owner_)) ime->end_composition();
         return 0;
@@ -382,24 +369,18 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         w.process_event(event_type::key_down, static_cast<std::uint64_t>(wparam));
-        w.process_event(event_type::key_down_raw, (static_cast<std::uint64_t>(wparam) & 0xFFFFFFFFu) |
-                                          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lparam)) << 32));
+        w.process_event(event_type::key_down_raw,
+                        (static_cast<std::uint64_t>(wparam) & 0xFFFFFFFFu) |
+                            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lparam)) << 32));
         return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        w.process_event(event_type::key_up, static_cast<std::uint64_t>(wparam));
-        return 0;
-    case WM_CHAR:
-        w.process_event(event_type::char_input, static_cast<std::uint64_t>(wparam));
-        return 0;
+    case WM_SYSKEYUP: w.process_event(event_type::key_up, static_cast<std::uint64_t>(wparam)); return 0;
+    case WM_CHAR: w.process_event(event_type::char_input, static_cast<std::uint64_t>(wparam)); return 0;
     case WM_IME_SETCONTEXT:
         // The text input draws the composition itself.
         return DefWindowProcW(hwnd_, message, wparam, lparam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
-    case WM_COMMAND:
-        return 0;
-    case WM_TIMER:
-        process_timer_event(static_cast<std::uint32_t>(wparam));
-        return 0;
+    case WM_COMMAND: return 0;
+    case WM_TIMER: process_timer_event(static_cast<std::uint32_t>(wparam)); return 0;
     case WM_MOUSEMOVE:
         if (w.mouse_tracked()) {
             w.process_event(event_type::mouse_move, 0);
@@ -421,27 +402,18 @@ LRESULT win32_window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        w.process_event(event_type::mouse_down, button_of(message));
-        return 0;
+    case WM_RBUTTONDOWN: w.process_event(event_type::mouse_down, button_of(message)); return 0;
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
-    case WM_RBUTTONUP:
-        w.process_event(event_type::mouse_up, button_of(message));
-        return 0;
+    case WM_RBUTTONUP: w.process_event(event_type::mouse_up, button_of(message)); return 0;
     case WM_LBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-        deliver_double_click(button_of(message));
-        return 0;
+    case WM_RBUTTONDBLCLK: deliver_double_click(button_of(message)); return 0;
     case WM_MOUSEWHEEL:
         w.process_event(event_type::mouse_wheel, pack_double(static_cast<short>(HIWORD(wparam)) * 0.5));
         return 0;
-    case WM_USER:
-        w.on_user_message(static_cast<std::uint32_t>(lparam));
-        return 0;
-    default:
-        break;
+    case WM_USER: w.on_user_message(static_cast<std::uint32_t>(lparam)); return 0;
+    default: break;
     }
     return DefWindowProcW(hwnd_, message, wparam, lparam);
 }

@@ -33,7 +33,7 @@ void show_error_box(const std::exception* error) {
 // Loaded once for the process; shared system cursors are never destroyed.
 const std::array<HCURSOR, cursor_count>& cursor_table() {
     static const std::array<HCURSOR, cursor_count> table = [] {
-        const LPCWSTR ids[cursor_count] = {IDC_ARROW,  IDC_CROSS, IDC_SIZEWE,   IDC_SIZENS,  IDC_SIZENWSE,
+        const LPCWSTR ids[cursor_count] = {IDC_ARROW, IDC_CROSS, IDC_SIZEWE,   IDC_SIZENS,  IDC_SIZENWSE,
                                            IDC_IBEAM, IDC_HAND,  IDC_SIZENWSE, IDC_SIZENESW};
         std::array<HCURSOR, cursor_count> t{};
         for (int i = 0; i < cursor_count; ++i) t[i] = LoadCursorW(nullptr, ids[i]);

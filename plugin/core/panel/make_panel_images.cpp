@@ -11,8 +11,7 @@
 
 namespace art = quorix::panel_art;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT.inc\n", argv[0]);
         return 2;

@@ -17,7 +17,7 @@ namespace quorix::panel_art {
 using picture = kdsdk::ui::default_art::picture;
 
 struct art_entry {
-    const char* name;   // the array's name in panel_images.inc
+    const char* name;  // the array's name in panel_images.inc
     int width;
     int height;
     int frames;

@@ -6,9 +6,6 @@ namespace {
 #include "plugin/core/panel/panel_images.inc"
 }  // namespace
 
-std::span<const panel_png> panel_pictures()
-{
-    return panel_pngs;
-}
+std::span<const panel_png> panel_pictures() { return panel_pngs; }
 
 }  // namespace quorix

@@ -23,16 +23,13 @@ using quorix::EffectEntry;
 
 namespace {
 
-std::string dump(const aesim::host& h)
-{
+std::string dump(const aesim::host& h) {
     std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
+    for (const auto& r : h.log()) out += r.to_string() + "\n";
     return out;
 }
 
-aesim::host_config applying_project()
-{
+aesim::host_config applying_project() {
     aesim::host_config c;
     c.project_name = "Apply.aep";
     c.compositions = {{"Main Comp",
@@ -57,8 +54,7 @@ aesim::host_config applying_project()
 // The set-up's folders in a scratch folder, and one host preset laid out beside the host.
 class ApplyEntry : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, dir_.path("docs"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, dir_.path("local"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, dir_.path("common"));
@@ -68,8 +64,7 @@ protected:
         aesim::lay_out_files(exe.parent_path() / "Presets", {"Transitions/My Fade.ffx"});
         presets_folder_ = exe.parent_path() / "Presets";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         popup_.reset();
         host_.reset();
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, {});
@@ -78,18 +73,15 @@ protected:
         quorix::testing_override_host_executable({});
     }
 
-    void start(aesim::host_config config = applying_project())
-    {
+    void start(aesim::host_config config = applying_project()) {
         host_ = std::make_unique<aesim::host>(std::move(config));
         popup_ = std::make_unique<quorix::EffectsPopup>(host_->basic_suite(), 7, 0);
         popup_->on_idle();
         ASSERT_TRUE(popup_->set_up()) << dump(*host_);
     }
-    const EffectEntry& entry(const std::string& name, bool preset = false)
-    {
+    const EffectEntry& entry(const std::string& name, bool preset = false) {
         for (const EffectEntry& e : popup_->palette()->effects()) {
-            if (e.name == name && e.applies_as_preset() == preset)
-                return e;
+            if (e.name == name && e.applies_as_preset() == preset) return e;
         }
         ADD_FAILURE() << "no catalogue entry " << name;
         static const EffectEntry none;
@@ -98,8 +90,7 @@ protected:
     // The effects on the composition's layers, as the host lists them.
     std::string layers() { return host_->layer_effects().at(0); }
     std::size_t calls(const char* function) { return host_->count("call", function); }
-    std::string last_trace()
-    {
+    std::string last_trace() {
         const auto t = host_->traces();
         return t.empty() ? std::string() : t.back();
     }
@@ -110,8 +101,7 @@ protected:
     std::unique_ptr<quorix::EffectsPopup> popup_;
 };
 
-TEST_F(ApplyEntry, AnEffectGoesThroughItsEffectMenuCommand)
-{
+TEST_F(ApplyEntry, AnEffectGoesThroughItsEffectMenuCommand) {
     start();
     // The category is "Blur & Sharpen", which the menu writes "Blur && Sharpen".
     popup_->apply_entry(entry("Gaussian Blur"));
@@ -127,8 +117,7 @@ TEST_F(ApplyEntry, AnEffectGoesThroughItsEffectMenuCommand)
     EXPECT_EQ(host_->count("host", "effect"), 2u);
 }
 
-TEST_F(ApplyEntry, WhatTheMenuCannotTakeIsAppliedDirectly)
-{
+TEST_F(ApplyEntry, WhatTheMenuCannotTakeIsAppliedDirectly) {
     start();
     const struct {
         const char* name;
@@ -161,8 +150,7 @@ TEST_F(ApplyEntry, WhatTheMenuCannotTakeIsAppliedDirectly)
     EXPECT_EQ(host_->outstanding_effect_refs(), 0);
 }
 
-TEST_F(ApplyEntry, APresetRunsOneScriptNamingItsFile)
-{
+TEST_F(ApplyEntry, APresetRunsOneScriptNamingItsFile) {
     start();
     popup_->apply_entry(entry("My Fade", true));
     ASSERT_EQ(host_->scripts().size(), 1u) << dump(*host_);
@@ -181,8 +169,7 @@ TEST_F(ApplyEntry, APresetRunsOneScriptNamingItsFile)
 
 using ApplyEntryOnDesktop = ApplyEntry;
 
-TEST_F(ApplyEntryOnDesktop, CamerasLightsAndNoLayerGetNothingAndThePendingEntryIsCleared)
-{
+TEST_F(ApplyEntryOnDesktop, CamerasLightsAndNoLayerGetNothingAndThePendingEntryIsCleared) {
     start();
     for (const char* layer : {"Camera 1", "Light 1", ""}) {
         ASSERT_TRUE(host_->select_layer(layer));
@@ -210,22 +197,20 @@ TEST_F(ApplyEntryOnDesktop, CamerasLightsAndNoLayerGetNothingAndThePendingEntryI
     EXPECT_EQ(calls("AEGP_ApplyEffect"), 0u);
 }
 
-TEST_F(ApplyEntry, TheChosenEntryOutlivesACatalogueRebuildBeforeTheNextIdleCall)
-{
+TEST_F(ApplyEntry, TheChosenEntryOutlivesACatalogueRebuildBeforeTheNextIdleCall) {
     start();
     // Chosen from the palette's catalogue, which is then replaced (as a capture request or
     // the preferences rebuild it) before the idle call that applies it.
-    kdsdk::ui::fire(popup_->palette(), kdsdk::ui::event_type::clicked, reinterpret_cast<std::uintptr_t>(&entry("Glow")));
+    kdsdk::ui::fire(popup_->palette(), kdsdk::ui::event_type::clicked,
+                    reinterpret_cast<std::uintptr_t>(&entry("Glow")));
     std::vector<EffectEntry> rebuilt(popup_->palette()->effects().size());
-    for (EffectEntry& e : rebuilt)
-        e.name = std::string(64, 'x');
+    for (EffectEntry& e : rebuilt) e.name = std::string(64, 'x');
     popup_->palette()->set_effects(rebuilt);
     popup_->on_idle();
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Glow; Camera 1: none; Light 1: none; Badge: none") << dump(*host_);
 }
 
-TEST_F(ApplyEntry, AHostThatAnswersErrorsGetsNoSecondEffectAndNoCrash)
-{
+TEST_F(ApplyEntry, AHostThatAnswersErrorsGetsNoSecondEffectAndNoCrash) {
     start();
     // The menu command went out, but the host cannot count the effects: the command is
     // trusted, so the effect is not applied a second time. Likewise without the suite.

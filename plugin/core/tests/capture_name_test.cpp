@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(CaptureName, ProjectCompositionAndTimeStamp)
-{
+TEST(CaptureName, ProjectCompositionAndTimeStamp) {
     const struct {
         const char* project;
         const char* comp;
@@ -33,8 +32,7 @@ TEST(CaptureName, ProjectCompositionAndTimeStamp)
     }
 }
 
-TEST(CaptureName, ASuffixOnlyWhenTheNameIsTaken)
-{
+TEST(CaptureName, ASuffixOnlyWhenTheNameIsTaken) {
     std::set<std::string> taken;
     auto in_use = [&](const kdsdk::file_path& p) { return taken.count(p.filename().to_string()) != 0; };
     const kdsdk::file_path folder("/captures");

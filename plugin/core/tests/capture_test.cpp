@@ -30,14 +30,12 @@ namespace {
 
 constexpr AE_Time frame_time{7, 25};
 
-AEGP_WorldType world_type(int bits)
-{
+AEGP_WorldType world_type(int bits) {
     return bits == 8 ? AEGP_WorldType_8 : bits == 16 ? AEGP_WorldType_16 : AEGP_WorldType_32;
 }
 
 // Shot.aep with one composition "Main" (a text layer "Title") of the given size, active.
-aesim::host_config shot(int bits, int width, int height)
-{
+aesim::host_config shot(int bits, int width, int height) {
     aesim::host_config c;
     c.project_name = "Shot.aep";
     c.bits_per_channel = bits;
@@ -54,18 +52,16 @@ aesim::host_config shot(int bits, int width, int height)
 
 // The image the capture must give for the pattern: blue, green, red, alpha rows. With the
 // viewer's transform the colours are transformed and alpha is the rendered one.
-std::vector<std::uint8_t> expected_image(int bits, int width, int height, bool transform, int downsample = 1)
-{
+std::vector<std::uint8_t> expected_image(int bits, int width, int height, bool transform, int downsample = 1) {
     const AEGP_WorldType type = world_type(bits);
     const int bpc = bits == 32 ? 4 : bits / 8;
     std::vector<std::uint8_t> out;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::array<std::uint32_t, 4> v = aesim::pattern_pixel(x * downsample, y * downsample, frame_time.value, type);
-            for (int c = 1; c < 4 && transform; ++c)
-                v[c] = aesim::view_transform_channel(v[c], c, type);
-            for (int c : {3, 2, 1, 0})
-                out.push_back(quorix::float_to_byte(quorix::channel_to_float(v[c], bpc)));
+            std::array<std::uint32_t, 4> v =
+                aesim::pattern_pixel(x * downsample, y * downsample, frame_time.value, type);
+            for (int c = 1; c < 4 && transform; ++c) v[c] = aesim::view_transform_channel(v[c], c, type);
+            for (int c : {3, 2, 1, 0}) out.push_back(quorix::float_to_byte(quorix::channel_to_float(v[c], bpc)));
         }
     }
     return out;
@@ -78,12 +74,10 @@ struct decoded {
 };
 
 // An image file as the system decodes it (premultiplied; the pattern is opaque).
-decoded read_image(const std::filesystem::path& path)
-{
+decoded read_image(const std::filesystem::path& path) {
     kdsdk::ui::bitmap b;
     decoded d;
-    if (!b.load_image(kd(path)))
-        return d;
+    if (!b.load_image(kd(path))) return d;
     const kdsdk::ui::pixel_lock lock = b.lock_pixels();
     d.width = lock.width;
     d.height = lock.height;
@@ -94,21 +88,17 @@ decoded read_image(const std::filesystem::path& path)
     return d;
 }
 
-std::vector<std::string> files_in(const std::filesystem::path& folder)
-{
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        names.push_back(utf8_of(e.path().filename()));
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(utf8_of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string dump(const aesim::host& h)
-{
+std::string dump(const aesim::host& h) {
     std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
+    for (const auto& r : h.log()) out += r.to_string() + "\n";
     return out;
 }
 
@@ -126,8 +116,7 @@ struct scripted_shell : kdsdk::shell_backend {
 
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle p, int k, std::string_view t,
                                               const std::vector<kdsdk::file_filter>& f, int d,
-                                              std::string_view n) override
-    {
+                                              std::string_view n) override {
         ++calls;
         parent = p;
         kind = k;
@@ -135,12 +124,10 @@ struct scripted_shell : kdsdk::shell_backend {
         filters = f;
         default_filter = d;
         default_name = n;
-        if (fail)
-            throw kd_exception("unable to display the file dialog box");
+        if (fail) throw kd_exception("unable to display the file dialog box");
         return answer;
     }
-    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override
-    {
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override {
         return {};
     }
     void shell_open(std::string_view) override {}
@@ -149,8 +136,7 @@ struct scripted_shell : kdsdk::shell_backend {
 
 class FrameCapture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, dir_.path("docs"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, dir_.path("local"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, dir_.path("common"));
@@ -177,8 +163,7 @@ protected:
             return EXCEPTION_EXECUTE_HANDLER;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kdsdk::set_shell_backend(nullptr);
         quorix::set_capture_clock({});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, {});
@@ -187,21 +172,18 @@ protected:
         quorix::testing_override_host_executable({});
     }
 
-    std::unique_ptr<quorix::EffectsPopup> make_popup(aesim::host& h)
-    {
+    std::unique_ptr<quorix::EffectsPopup> make_popup(aesim::host& h) {
         auto popup = std::make_unique<quorix::EffectsPopup>(h.basic_suite(), 3, 0);
         popup->settings().capture_folder = kd(captures_).to_string();
         return popup;
     }
-    static void capture(quorix::EffectsPopup& popup, int action)
-    {
+    static void capture(quorix::EffectsPopup& popup, int action) {
         kdsdk::ui::event_info request;
         request.type = kdsdk::ui::event_type::capture_request;
         request.parameter = static_cast<std::uint64_t>(action);
         popup.on_capture(request);
     }
-    static void expect_nothing_left(const aesim::host& h, const std::string& what)
-    {
+    static void expect_nothing_left(const aesim::host& h, const std::string& what) {
         EXPECT_TRUE(h.live_objects().empty()) << what << "\n" << dump(h);
         EXPECT_TRUE(h.unreleased().empty()) << what;
     }
@@ -213,8 +195,7 @@ protected:
 
 const char* const first_name = "Shot_Main_2018-07-01_14.05.09.png";
 
-TEST_F(FrameCapture, IntoTheFolderAtEveryDepthAndASecondCaptureInTheSameSecond)
-{
+TEST_F(FrameCapture, IntoTheFolderAtEveryDepthAndASecondCaptureInTheSameSecond) {
     for (int bits : {8, 16, 32}) {
         for (bool layer : {false, true}) {
             std::filesystem::remove_all(captures_);
@@ -245,8 +226,7 @@ TEST_F(FrameCapture, IntoTheFolderAtEveryDepthAndASecondCaptureInTheSameSecond)
     }
 }
 
-TEST_F(FrameCapture, BitDepthFromTheProjectOrFromTheScript)
-{
+TEST_F(FrameCapture, BitDepthFromTheProjectOrFromTheScript) {
     const struct {
         const char* what;
         int project_bits;
@@ -267,10 +247,8 @@ TEST_F(FrameCapture, BitDepthFromTheProjectOrFromTheScript)
         std::filesystem::remove_all(captures_);
         std::filesystem::create_directories(captures_);
         aesim::host_config c = shot(k.project_bits, 6, 3);
-        if (!k.project_given)
-            c.failing_calls["AEGP_GetProjectByIndex"] = std::nullopt;
-        if (k.script)
-            c.bits_per_channel_script = k.script;
+        if (!k.project_given) c.failing_calls["AEGP_GetProjectByIndex"] = std::nullopt;
+        if (k.script) c.bits_per_channel_script = k.script;
         aesim::host h(c);
         auto popup = make_popup(h);
         capture(*popup, quorix::capture_request_folder);
@@ -286,8 +264,7 @@ TEST_F(FrameCapture, BitDepthFromTheProjectOrFromTheScript)
     }
 }
 
-TEST_F(FrameCapture, TheViewersTransformChangesColoursAndKeepsAlpha)
-{
+TEST_F(FrameCapture, TheViewersTransformChangesColoursAndKeepsAlpha) {
     for (int bits : {8, 16, 32}) {
         std::filesystem::remove_all(captures_);
         std::filesystem::create_directories(captures_);
@@ -306,8 +283,7 @@ TEST_F(FrameCapture, TheViewersTransformChangesColoursAndKeepsAlpha)
     }
 }
 
-TEST_F(FrameCapture, PixelAspectAndFullResolution)
-{
+TEST_F(FrameCapture, PixelAspectAndFullResolution) {
     const struct {
         const char* what;
         int width, height;
@@ -337,7 +313,9 @@ TEST_F(FrameCapture, PixelAspectAndFullResolution)
         EXPECT_EQ(d.height, k.saved_height) << k.what;
         EXPECT_EQ(h.count("call", "AEGP_SetDownsampleFactor"), k.full_resolution ? 1u : 0u) << k.what;
         if (k.aspect.num == static_cast<std::int32_t>(k.aspect.den)) {
-            EXPECT_EQ(d.bgra, expected_image(8, k.saved_width, k.saved_height, false, k.full_resolution ? 1 : k.downsample)) << k.what;
+            EXPECT_EQ(d.bgra,
+                      expected_image(8, k.saved_width, k.saved_height, false, k.full_resolution ? 1 : k.downsample))
+                << k.what;
         }
         expect_nothing_left(h, k.what);
     }
@@ -345,18 +323,15 @@ TEST_F(FrameCapture, PixelAspectAndFullResolution)
 
 using FrameCaptureOnDesktop = FrameCapture;
 
-TEST_F(FrameCaptureOnDesktop, ClipboardGetsABottomUpDib)
-{
+TEST_F(FrameCaptureOnDesktop, ClipboardGetsABottomUpDib) {
     aesim::host h(shot(16, 5, 3));
     auto popup = make_popup(h);
     capture(*popup, quorix::capture_request_clipboard);
     std::vector<std::uint8_t> dib;
-    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt)
-        Sleep(25);
+    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(25);
     if (HANDLE data = GetClipboardData(CF_DIB)) {
         const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
-        if (bytes)
-            dib.assign(bytes, bytes + GlobalSize(data));
+        if (bytes) dib.assign(bytes, bytes + GlobalSize(data));
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -375,8 +350,7 @@ TEST_F(FrameCaptureOnDesktop, ClipboardGetsABottomUpDib)
     expect_nothing_left(h, "clipboard");
 }
 
-TEST_F(FrameCapture, SaveDialogsWriteTheChosenFileAndCancelWritesNothing)
-{
+TEST_F(FrameCapture, SaveDialogsWriteTheChosenFileAndCancelWritesNothing) {
     const struct {
         int action;
         const char* title;
@@ -428,8 +402,7 @@ TEST_F(FrameCapture, SaveDialogsWriteTheChosenFileAndCancelWritesNothing)
     }
 }
 
-TEST_F(FrameCapture, NoCompositionAFailedRenderAndOtherActionsWriteNothing)
-{
+TEST_F(FrameCapture, NoCompositionAFailedRenderAndOtherActionsWriteNothing) {
     {
         aesim::host_config c = shot(8, 4, 4);
         c.active_item = -1;
@@ -442,8 +415,7 @@ TEST_F(FrameCapture, NoCompositionAFailedRenderAndOtherActionsWriteNothing)
     {
         aesim::host h(shot(16, 0, 0));  // the render leaves an empty world
         auto popup = make_popup(h);
-        for (int action : {0, 1, 2, 3})
-            EXPECT_NO_THROW(capture(*popup, action)) << action;
+        for (int action : {0, 1, 2, 3}) EXPECT_NO_THROW(capture(*popup, action)) << action;
         EXPECT_EQ(h.count("call", "AEGP_RenderAndCheckoutFrame"), 4u);
         EXPECT_EQ(h.count("call", "AEGP_GetItemPixelAspectRatio"), 0u);
         EXPECT_EQ(shell_.calls, 0);
@@ -460,8 +432,7 @@ TEST_F(FrameCapture, NoCompositionAFailedRenderAndOtherActionsWriteNothing)
     EXPECT_TRUE(files_in(captures_).empty());
 }
 
-TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile)
-{
+TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile) {
     const struct {
         const char* failing;
         bool throws;
@@ -492,8 +463,7 @@ TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile)
         aesim::host_config c = shot(16, 7, 3);
         c.compositions[0].color_transform = true;
         c.failing_calls[k.failing] = std::nullopt;
-        if (k.without_project)
-            c.failing_calls["AEGP_GetProjectByIndex"] = std::nullopt;
+        if (k.without_project) c.failing_calls["AEGP_GetProjectByIndex"] = std::nullopt;
         aesim::host h(c);
         auto popup = make_popup(h);
         if (k.throws)
@@ -518,8 +488,7 @@ TEST_F(FrameCapture, AFailureAtAnyStepLeavesNoHostObjectAndNoFile)
     }
 }
 
-TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette)
-{
+TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette) {
     quorix::testing_override_host_executable(kd(dir_.at("programs/AE/Support Files/host.exe")));
     aesim::host_config c = shot(8, 4, 4);
     c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}};
@@ -540,8 +509,7 @@ TEST_F(FrameCapture, RebuildHandsTheNewCatalogueToThePalette)
     expect_nothing_left(h, "rebuild");
 }
 
-TEST_F(FrameCapture, ThePalettesScreenshotCommandSavesIntoTheFolder)
-{
+TEST_F(FrameCapture, ThePalettesScreenshotCommandSavesIntoTheFolder) {
     quorix::testing_override_host_executable(kd(dir_.at("programs/AE/Support Files/host.exe")));
     aesim::host h(shot(16, 8, 6));
     auto popup = make_popup(h);
@@ -556,8 +524,7 @@ TEST_F(FrameCapture, ThePalettesScreenshotCommandSavesIntoTheFolder)
     expect_nothing_left(h, "screenshot command");
 }
 
-TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt)
-{
+TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt) {
     // A 5 x 3 picture with a different colour in every pixel, saved beside the project.
     const std::filesystem::path folder = dir_.folder("project");
     std::vector<std::uint8_t> picture;
@@ -599,8 +566,8 @@ TEST_F(FrameCapture, AProjectFileRendersThePngBesideIt)
 
     for (const char* bad : {R"("frame": "../elsewhere.png")", R"("pixel_aspect": [2])", R"("current_time": [1, 0])",
                             R"("downsample": 0)", R"("width": -1)", R"("colour_transform": true)"}) {
-        const std::string text = std::string(R"({"aesim_project": 1, "project": {"compositions": [{"name": "Main", )") +
-                                 bad + "}]}}";
+        const std::string text =
+            std::string(R"({"aesim_project": 1, "project": {"compositions": [{"name": "Main", )") + bad + "}]}}";
         EXPECT_FALSE(aesim::parse_project(text, error)) << bad;
     }
 }

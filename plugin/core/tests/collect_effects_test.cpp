@@ -25,19 +25,16 @@ namespace {
 // The trace of one palette request while there is no palette window.
 const std::string palette_request = "Quorix: shortcut: the palette is asked for";
 
-std::string describe(const std::vector<EffectEntry>& entries)
-{
+std::string describe(const std::vector<EffectEntry>& entries) {
     std::string out;
     for (const auto& e : entries)
         out += (out.empty() ? "" : " | ") + std::to_string(e.key) + " " + e.name + " [" + e.category + "]";
     return out;
 }
 
-std::string dump(const aesim::host& h)
-{
+std::string dump(const aesim::host& h) {
     std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
+    for (const auto& r : h.log()) out += r.to_string() + "\n";
     return out;
 }
 
@@ -45,15 +42,13 @@ std::string dump(const aesim::host& h)
 // folders and the host's executable, installed as ...\Adobe After Effects 2020\Support Files.
 class HostCatalogue : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, dir_.path("docs"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, dir_.path("local"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, dir_.path("common"));
         install("Adobe After Effects 2020");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
@@ -61,57 +56,49 @@ protected:
     }
 
     // Moves the host's executable into install_folder\Support Files.
-    void install(const std::string& install_folder)
-    {
+    void install(const std::string& install_folder) {
         executable_ = dir_.at("programs/" + install_folder + "/Support Files/host.exe");
         std::filesystem::create_directories(executable_.parent_path());
         quorix::testing_override_host_executable(kd(executable_));
     }
-    void host_presets(const std::vector<std::string>& files)
-    {
+    void host_presets(const std::vector<std::string>& files) {
         aesim::lay_out_files(executable_.parent_path() / "Presets", files);
     }
-    void user_presets(const std::string& version_folder, const std::vector<std::string>& files)
-    {
+    void user_presets(const std::string& version_folder, const std::vector<std::string>& files) {
         aesim::lay_out_files(dir_.at("docs/Adobe/" + version_folder + "/User Presets"), files);
     }
 
     // The user's own settings file, with the capture folder inside the scratch folder.
-    void save_user_settings(quorix::EffectsSettings s)
-    {
+    void save_user_settings(quorix::EffectsSettings s) {
         s.capture_folder = kd(dir_.at("captures")).to_string();
         std::filesystem::create_directories(dir_.at("local/Keldane"));
         quorix::save_settings_file(s, {}, {}, {}, dir_.path("local/Keldane"), false);
     }
     // Holds the keys for one idle call and lets go for the next: how often the palette was
     // asked for in between.
-    static long palette_requests(aesim::host& h, quorix::EffectsPopup& popup, const std::vector<int>& keys)
-    {
+    static long palette_requests(aesim::host& h, quorix::EffectsPopup& popup, const std::vector<int>& keys) {
         const std::size_t before = h.traces().size();
         h.set_keys(keys);
         popup.on_idle();
         h.set_keys({});
         popup.on_idle();
         // Each press on its own: a palette left open would make the next press hide it.
-        if (popup.palette() && popup.palette()->is_shown())
-            popup.palette()->show(false);
+        if (popup.palette() && popup.palette()->is_shown()) popup.palette()->show(false);
         const auto t = h.traces();
-        return static_cast<long>(
-            std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), palette_request));
+        return static_cast<long>(std::count(t.begin() + static_cast<std::ptrdiff_t>(before), t.end(), palette_request));
     }
 
     scratch_folder dir_;
     std::filesystem::path executable_;
 };
 
-aesim::host_config with_effects()
-{
+aesim::host_config with_effects() {
     aesim::host_config c;
     c.installed_effects = {
         {"Gaussian Blur", "Blur & Sharpen"},
         {"Old Blur", "_Obsolete"},
-        {"Fade In", ""},       // a host preset of this name exists
-        {"Wiggle", ""},        // listed as an animation preset
+        {"Fade In", ""},  // a host preset of this name exists
+        {"Wiggle", ""},   // listed as an animation preset
         {"Tint", "Color Correction"},
         {"Kept", "_Obsolete Stuff"},
     };
@@ -120,8 +107,7 @@ aesim::host_config with_effects()
 
 }  // namespace
 
-TEST_F(HostCatalogue, OrderKeysAndPathsOfOneBuildAndTheNext)
-{
+TEST_F(HostCatalogue, OrderKeysAndPathsOfOneBuildAndTheNext) {
     host_presets({"Fade In.ffx", "Decoy.FFX", "readme.txt", "Text/Deep/Typewriter.ffx"});
     user_presets("After Effects CC 2018", {"Fade In.ffx", "Mine/Glow.ffx"});
     user_presets("After Effects CC 2017", {"Elsewhere.ffx"});
@@ -133,7 +119,8 @@ TEST_F(HostCatalogue, OrderKeysAndPathsOfOneBuildAndTheNext)
     const auto key = [](std::size_t i) { return std::to_string(aesim::installed_effect_key(i)); };
     EXPECT_EQ(describe(first), "-1 Fade In [Animation Preset] | -2 Typewriter [Animation Preset] | " + key(0) +
                                    " Gaussian Blur [Blur & Sharpen] | " + key(3) + " Wiggle [Animation Preset] | " +
-                                   key(4) + " Tint [Color Correction] | " + key(5) + " Kept [_Obsolete Stuff] | "
+                                   key(4) + " Tint [Color Correction] | " + key(5) +
+                                   " Kept [_Obsolete Stuff] | "
                                    "-3 Fade In [Animation Preset] | -4 Glow [Animation Preset]");
     const auto& paths = popup.preset_paths();
     ASSERT_EQ(paths.size(), 4u);
@@ -161,25 +148,23 @@ TEST_F(HostCatalogue, OrderKeysAndPathsOfOneBuildAndTheNext)
     EXPECT_TRUE(h.unreleased().empty()) << dump(h);
 }
 
-TEST_F(HostCatalogue, EachVersionIndexReadsItsOwnUserPresetsFolder)
-{
+TEST_F(HostCatalogue, EachVersionIndexReadsItsOwnUserPresetsFolder) {
     const char* folders[] = {"After Effects CC 2018", "After Effects CC 2017", "After Effects CC 2015",
-                             "After Effects CC 2014", "After Effects CC", "After Effects CS6",
-                             "After Effects CS5", "After Effects 2020"};
-    for (int i = 0; i < 8; ++i)
-        user_presets(folders[i], {std::string("Only In ") + std::to_string(i) + ".ffx"});
+                             "After Effects CC 2014", "After Effects CC",      "After Effects CS6",
+                             "After Effects CS5",     "After Effects 2020"};
+    for (int i = 0; i < 8; ++i) user_presets(folders[i], {std::string("Only In ") + std::to_string(i) + ".ffx"});
     aesim::host h(aesim::host_config{});
     for (int index = 0; index < 8; ++index) {
         quorix::EffectsPopup popup(h.basic_suite(), 3, index);
         std::vector<EffectEntry> entries;
         popup.collect_effects(entries);
-        EXPECT_EQ(describe(entries), std::string("-1 Only In ") + std::to_string(index) + " [Animation Preset]") << index;
+        EXPECT_EQ(describe(entries), std::string("-1 Only In ") + std::to_string(index) + " [Animation Preset]")
+            << index;
     }
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST_F(HostCatalogue, AVersionFolderNameTooShortFailsTheBuildAndAppendsNothing)
-{
+TEST_F(HostCatalogue, AVersionFolderNameTooShortFailsTheBuildAndAppendsNothing) {
     install("Ae");
     host_presets({"Fade In.ffx"});
     aesim::host h(with_effects());
@@ -195,10 +180,9 @@ TEST_F(HostCatalogue, AVersionFolderNameTooShortFailsTheBuildAndAppendsNothing)
     EXPECT_EQ(entries.size(), 5u) << describe(entries);
 }
 
-TEST_F(HostCatalogue, HostAnswersThatFailAreTakenAsTheyCome)
-{
+TEST_F(HostCatalogue, HostAnswersThatFailAreTakenAsTheyCome) {
     aesim::host_config config = with_effects();
-    config.failing_calls["AEGP_GetEffectName"] = 1;          // the first name cannot be read
+    config.failing_calls["AEGP_GetEffectName"] = 1;  // the first name cannot be read
     config.failing_calls["AEGP_GetEffectCategory"] = 1;
     aesim::host h(config);
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
@@ -222,8 +206,7 @@ TEST_F(HostCatalogue, HostAnswersThatFailAreTakenAsTheyCome)
     EXPECT_TRUE(h.unreleased().empty()) << dump(h);
 }
 
-TEST_F(HostCatalogue, SetUpReadsTheUsersSettingsAndHoldsTheCatalogue)
-{
+TEST_F(HostCatalogue, SetUpReadsTheUsersSettingsAndHoldsTheCatalogue) {
     host_presets({"Grid.ffx"});
     const std::string capture = kd(dir_.at("my captures/frames")).to_string();
     {
@@ -251,8 +234,7 @@ TEST_F(HostCatalogue, SetUpReadsTheUsersSettingsAndHoldsTheCatalogue)
 
 using HostCatalogueInRegistry = HostCatalogue;
 
-TEST_F(HostCatalogueInRegistry, SetUpFallsBackToTheMachineWideSettings)
-{
+TEST_F(HostCatalogueInRegistry, SetUpFallsBackToTheMachineWideSettings) {
     const std::string gone = kd(dir_.at("nowhere/captures")).to_string();
     quorix::EffectsSettings s;
     s.shortcut = 3;
@@ -281,8 +263,7 @@ TEST_F(HostCatalogueInRegistry, SetUpFallsBackToTheMachineWideSettings)
 
 using HostCatalogueOnDesktop = HostCatalogue;
 
-TEST_F(HostCatalogueOnDesktop, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPaths)
-{
+TEST_F(HostCatalogueOnDesktop, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThePresetPaths) {
     install("Ae");
     host_presets({"Fade In.ffx", "Grid.ffx"});
     aesim::host h(aesim::host_config{});
@@ -299,8 +280,7 @@ TEST_F(HostCatalogueOnDesktop, FailedSetUpIsShownOnceAndRetriedWithoutGrowingThe
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST_F(HostCatalogueOnDesktop, SetUpPollsTheShortcutChosenInTheSettings)
-{
+TEST_F(HostCatalogueOnDesktop, SetUpPollsTheShortcutChosenInTheSettings) {
     quorix::EffectsSettings s;
     s.shortcut = 1;  // Shift+Space
     save_user_settings(s);
@@ -315,8 +295,7 @@ TEST_F(HostCatalogueOnDesktop, SetUpPollsTheShortcutChosenInTheSettings)
     EXPECT_EQ(press({VK_LSHIFT, VK_SPACE}), 1);
 }
 
-TEST_F(HostCatalogueOnDesktop, CustomShortcutFiresOnItsExactModifiersOnly)
-{
+TEST_F(HostCatalogueOnDesktop, CustomShortcutFiresOnItsExactModifiersOnly) {
     quorix::EffectsSettings s;
     s.shortcut = 4;  // the custom shortcut: Ctrl+K
     s.custom_key = 'K';
@@ -336,8 +315,7 @@ TEST_F(HostCatalogueOnDesktop, CustomShortcutFiresOnItsExactModifiersOnly)
     EXPECT_EQ(press({VK_RCONTROL, 'K'}), 1);
 }
 
-TEST_F(HostCatalogueOnDesktop, AChangedShortcutTakesEffectOnTheNextIdleCall)
-{
+TEST_F(HostCatalogueOnDesktop, AChangedShortcutTakesEffectOnTheNextIdleCall) {
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
     popup.on_idle();
@@ -358,8 +336,7 @@ TEST_F(HostCatalogueOnDesktop, AChangedShortcutTakesEffectOnTheNextIdleCall)
 
 // Names reach the catalogue and its trace with every character: an effect's name comes in the
 // host's code page, a preset's from its file name, and the trace carries both to the host.
-TEST_F(HostCatalogue, FrenchAndJapaneseNamesKeepTheirCharactersToTheTrace)
-{
+TEST_F(HostCatalogue, FrenchAndJapaneseNamesKeepTheirCharactersToTheTrace) {
     const std::string cafe = "Caf\xc3\xa9", japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
     host_presets({cafe + ".ffx"});
     user_presets("After Effects CC 2018", {japanese + ".ffx"});

@@ -15,28 +15,24 @@ using quorix::EffectEntry;
 
 namespace {
 
-void touch(const scratch_folder& dir, const std::string& relative)
-{
+void touch(const scratch_folder& dir, const std::string& relative) {
     const auto p = dir.at(relative);
     std::filesystem::create_directories(p.parent_path());
     write_bytes(p, text_bytes("preset"));
 }
 
-std::string names(const std::vector<EffectEntry>& entries)
-{
+std::string names(const std::vector<EffectEntry>& entries) {
     std::string out;
-    for (const auto& e : entries)
-        out += (out.empty() ? "" : ",") + e.name;
+    for (const auto& e : entries) out += (out.empty() ? "" : ",") + e.name;
     return out;
 }
 
 }  // namespace
 
-TEST(PresetScan, FindsLowerCaseFfxFilesInEveryFolderBreadthFirst)
-{
+TEST(PresetScan, FindsLowerCaseFfxFilesInEveryFolderBreadthFirst) {
     scratch_folder dir;
     touch(dir, "Presets/Top.ffx");
-    touch(dir, "Presets/Decoy.FFX");           // capital extension: not a preset
+    touch(dir, "Presets/Decoy.FFX");  // capital extension: not a preset
     touch(dir, "Presets/Backup.ffx.bak");
     touch(dir, "Presets/notes.txt");
     touch(dir, "Presets/Dotted.Name.ffx");
@@ -67,7 +63,8 @@ TEST(PresetScan, FindsLowerCaseFfxFilesInEveryFolderBreadthFirst)
     }
     // Breadth-first: the folder's own files, then each level below in turn.
     const auto depth = [&](const std::string& name) {
-        const auto it = std::find_if(entries.begin(), entries.end(), [&](const EffectEntry& e) { return e.name == name; });
+        const auto it =
+            std::find_if(entries.begin(), entries.end(), [&](const EffectEntry& e) { return e.name == name; });
         return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
     };
     EXPECT_LT(std::max(depth("Top"), depth("Dotted.Name")), std::min(depth("Grid"), depth("Typewriter")));
@@ -79,8 +76,7 @@ TEST(PresetScan, FindsLowerCaseFfxFilesInEveryFolderBreadthFirst)
     EXPECT_EQ(entries.size(), 5u);
 }
 
-TEST(PresetScan, PathsOnlyGrowSoEveryKeyKeepsItsPath)
-{
+TEST(PresetScan, PathsOnlyGrowSoEveryKeyKeepsItsPath) {
     scratch_folder dir;
     touch(dir, "a/One.ffx");
     touch(dir, "b/One.ffx");  // the same name in two folders: two entries
@@ -105,26 +101,24 @@ TEST(PresetScan, PathsOnlyGrowSoEveryKeyKeepsItsPath)
     EXPECT_EQ(paths[0], paths[2]);
     EXPECT_EQ(paths[1], paths[3]);
     EXPECT_NE(paths[0], paths[1]);
-    for (const auto& e : second)
-        EXPECT_EQ(paths[e.preset_index()], paths[e.preset_index() - 2]);
+    for (const auto& e : second) EXPECT_EQ(paths[e.preset_index()], paths[e.preset_index() - 2]);
 }
 
-TEST(InstalledEffects, CategoryRules)
-{
+TEST(InstalledEffects, CategoryRules) {
     std::vector<EffectEntry> entries;
     std::vector<std::string> paths;
     scratch_folder dir;
     touch(dir, "p/Fade In.ffx");
     quorix::catalogue_builder b(entries, paths);
     b.add_preset_folder(dir.path("p"));
-    b.add_installed_effect(5, "Old Blur", "_Obsolete");          // retired: left out
-    b.add_installed_effect(6, "Kept", "_Obsolete Effects");      // merely starts so: listed
-    b.add_installed_effect(7, "FADE IN", "");                    // a preset of that name exists
-    b.add_installed_effect(8, "Wiggle", "");                     // listed as an animation preset
-    b.add_installed_effect(9, "wiggle", "");                     // a second one of that name
-    b.add_installed_effect(10, "Fade In", "Transition");         // with a category: never a duplicate
+    b.add_installed_effect(5, "Old Blur", "_Obsolete");      // retired: left out
+    b.add_installed_effect(6, "Kept", "_Obsolete Effects");  // merely starts so: listed
+    b.add_installed_effect(7, "FADE IN", "");                // a preset of that name exists
+    b.add_installed_effect(8, "Wiggle", "");                 // listed as an animation preset
+    b.add_installed_effect(9, "wiggle", "");                 // a second one of that name
+    b.add_installed_effect(10, "Fade In", "Transition");     // with a category: never a duplicate
     b.add_installed_effect(11, "Wiggle", "Distort");
-    b.add_installed_effect(12, "Caf\xE9", "Stylize");            // ANSI text becomes UTF-8
+    b.add_installed_effect(12, "Caf\xE9", "Stylize");  // ANSI text becomes UTF-8
 
     ASSERT_EQ(names(entries), "Fade In,Kept,Wiggle,Fade In,Wiggle," + kdsdk::ansi_to_utf8("Caf\xE9"));
     EXPECT_EQ(entries[1].key, 6);
@@ -139,19 +133,17 @@ TEST(InstalledEffects, CategoryRules)
     EXPECT_EQ(entries[5].lower_name, kdsdk::to_lower(entries[5].name));
 }
 
-TEST(PresetFolders, HostPresetsSitBesideTheExecutable)
-{
+TEST(PresetFolders, HostPresetsSitBesideTheExecutable) {
     const kdsdk::file_path exe("C:/Program Files/Adobe/Adobe After Effects CC 2018/Support Files/AfterFX.exe");
     EXPECT_EQ(quorix::presets_folder_beside(exe),
               kdsdk::file_path("C:/Program Files/Adobe/Adobe After Effects CC 2018/Support Files/Presets"));
 }
 
-TEST(PresetFolders, UserPresetsFolderByVersionIndex)
-{
+TEST(PresetFolders, UserPresetsFolderByVersionIndex) {
     const kdsdk::file_path exe("C:/Program Files/Adobe/Adobe After Effects 2020/Support Files/AfterFX.exe");
     const char* expected[] = {"After Effects CC 2018", "After Effects CC 2017", "After Effects CC 2015",
-                              "After Effects CC 2014", "After Effects CC", "After Effects CS6",
-                              "After Effects CS5", "After Effects 2020"};
+                              "After Effects CC 2014", "After Effects CC",      "After Effects CS6",
+                              "After Effects CS5",     "After Effects 2020"};
     for (int index = 0; index < 8; ++index)
         EXPECT_EQ(quorix::user_presets_version_folder(index, exe), expected[index]) << index;
     EXPECT_EQ(quorix::user_presets_folder(kdsdk::file_path("D:/Docs"), 0, exe),
@@ -169,8 +161,7 @@ TEST(PresetFolders, UserPresetsFolderByVersionIndex)
 // The catalogue is built by several builders in turn (host presets, installed effects, user
 // presets); the duplicate test sees every preset already listed, and keeps seeing the presets
 // its own builder scans after its first test.
-TEST(InstalledEffects, DuplicateTestSeesPresetsOfEarlierBuildersAndLaterScans)
-{
+TEST(InstalledEffects, DuplicateTestSeesPresetsOfEarlierBuildersAndLaterScans) {
     std::vector<EffectEntry> entries;
     std::vector<std::string> paths;
     scratch_folder dir;
@@ -182,7 +173,7 @@ TEST(InstalledEffects, DuplicateTestSeesPresetsOfEarlierBuildersAndLaterScans)
     b.add_installed_effect(1, "fade in", "");  // listed by the host scan's builder
     b.add_installed_effect(2, "Glow", "");
     b.add_preset_folder(dir.path("user"));
-    b.add_installed_effect(3, "SLIDE", "");    // scanned after the first test
+    b.add_installed_effect(3, "SLIDE", "");  // scanned after the first test
     b.add_installed_effect(4, "glow", "");
 
     EXPECT_EQ(names(entries), "Fade In,Glow,Slide");

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(EffectsPopupLifecycle, NothingIsBuiltAgainAfterShutDown)
-{
+TEST(EffectsPopupLifecycle, NothingIsBuiltAgainAfterShutDown) {
     aesim::host h(aesim::host_config{});
     {
         quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
@@ -29,8 +28,7 @@ TEST(EffectsPopupLifecycle, NothingIsBuiltAgainAfterShutDown)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST(EffectsPopupLifecycle, SuppressedInterfaceLeavesTheObjectWithoutHooks)
-{
+TEST(EffectsPopupLifecycle, SuppressedInterfaceLeavesTheObjectWithoutHooks) {
     aesim::host_config config;
     config.suppress_interactive_ui = true;
     aesim::host h(config);
@@ -44,24 +42,26 @@ TEST(EffectsPopupLifecycle, SuppressedInterfaceLeavesTheObjectWithoutHooks)
 
 namespace {
 
-TEST(ProjectDisplayName, EmptyNamesAndTheProjectExtension)
-{
+TEST(ProjectDisplayName, EmptyNamesAndTheProjectExtension) {
     const struct {
         const char* host;
         const char* shown;
     } cases[] = {
-        {"", "Unknown"},          {"Intro.aep", "Intro"},     {"Intro.AEP", "Intro"},
-        {"Clip.Final.aep", "Clip.Final"}, {"Intro.aep.bak", "Intro.aep.bak"}, {"Intro", "Intro"},
-        {".aep", ""},             {"Intro.aepx", "Intro.aepx"},
+        {"", "Unknown"},
+        {"Intro.aep", "Intro"},
+        {"Intro.AEP", "Intro"},
+        {"Clip.Final.aep", "Clip.Final"},
+        {"Intro.aep.bak", "Intro.aep.bak"},
+        {"Intro", "Intro"},
+        {".aep", ""},
+        {"Intro.aepx", "Intro.aepx"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(quorix::project_display_name(c.host), c.shown) << '"' << c.host << '"';
+    for (const auto& c : cases) EXPECT_EQ(quorix::project_display_name(c.host), c.shown) << '"' << c.host << '"';
 }
 
 // The host's project: a composition with a layer of each kind and an unnamed layer of a clip,
 // another composition, and a clip.
-aesim::host_config context_project()
-{
+aesim::host_config context_project() {
     aesim::host_config c;
     c.project_name = "Intro.aep";
     c.footage = {"Clip.mov", ""};
@@ -79,8 +79,7 @@ aesim::host_config context_project()
     return c;
 }
 
-TEST(ContextQueries, NamesOfTheLayerCompositionAndProject)
-{
+TEST(ContextQueries, NamesOfTheLayerCompositionAndProject) {
     struct expected {
         const char* what;
         int item;   // the active item: compositions first, then footage; -1 none
@@ -112,8 +111,7 @@ TEST(ContextQueries, NamesOfTheLayerCompositionAndProject)
     }
 }
 
-TEST(ContextQueries, AHostAnsweringErrorsOffersNoContext)
-{
+TEST(ContextQueries, AHostAnsweringErrorsOffersNoContext) {
     aesim::host_config config = context_project();
     config.active_item = 0;
     config.selected_layer = 0;

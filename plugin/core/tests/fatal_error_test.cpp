@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(FatalErrorOnDesktop, StandardExceptionShowsItsMessageOverTheMainWindow)
-{
+TEST(FatalErrorOnDesktop, StandardExceptionShowsItsMessageOverTheMainWindow) {
     aesim::host h(aesim::host_config{});
     try {
         throw kd_exception("unable to read \xc3\xa9 settings");
@@ -25,8 +24,7 @@ TEST(FatalErrorOnDesktop, StandardExceptionShowsItsMessageOverTheMainWindow)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST(FatalErrorOnDesktop, OtherExceptionShowsTheGeneralText)
-{
+TEST(FatalErrorOnDesktop, OtherExceptionShowsTheGeneralText) {
     aesim::host h(aesim::host_config{});
     try {
         throw 42;
@@ -39,8 +37,7 @@ TEST(FatalErrorOnDesktop, OtherExceptionShowsTheGeneralText)
     EXPECT_EQ(h.boxes()[0].owner, h.window(aesim::window_role::main));
 }
 
-TEST(FatalErrorOnDesktop, WithoutAHostTheBoxHasNoOwner)
-{
+TEST(FatalErrorOnDesktop, WithoutAHostTheBoxHasNoOwner) {
     aesim::host h(aesim::host_config{});
     const std::runtime_error error("plain failure");
     quorix::report_fatal_error(&error, nullptr);
@@ -50,8 +47,7 @@ TEST(FatalErrorOnDesktop, WithoutAHostTheBoxHasNoOwner)
     EXPECT_EQ(h.count("acquire", "AEGP Utility Suite 11"), 0u);
 }
 
-TEST(FatalErrorOnDesktop, AHostThatCannotNameItsWindowStillGetsTheBox)
-{
+TEST(FatalErrorOnDesktop, AHostThatCannotNameItsWindowStillGetsTheBox) {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = std::nullopt;
     aesim::host h(config);

@@ -20,8 +20,7 @@ struct test_frame {
     std::vector<std::uint8_t> bytes;
     frame_pixels view;
 
-    test_frame(int width, int height, int bytes_per_channel, std::size_t padding = 0)
-    {
+    test_frame(int width, int height, int bytes_per_channel, std::size_t padding = 0) {
         view.width = width;
         view.height = height;
         view.bytes_per_channel = bytes_per_channel;
@@ -30,14 +29,12 @@ struct test_frame {
         view.data = bytes.data();
     }
     // Channel c (0 alpha .. 3 blue) of pixel (x, y).
-    void set(int x, int y, int c, std::uint32_t value)
-    {
+    void set(int x, int y, int c, std::uint32_t value) {
         std::uint8_t* at = bytes.data() + static_cast<std::size_t>(y) * view.row_bytes +
                            (static_cast<std::size_t>(x) * 4 + c) * view.bytes_per_channel;
         std::memcpy(at, &value, static_cast<std::size_t>(view.bytes_per_channel));  // little-endian
     }
-    void set_float(int x, int y, int c, float value)
-    {
+    void set_float(int x, int y, int c, float value) {
         std::uint32_t bits;
         std::memcpy(&bits, &value, 4);
         set(x, y, c, bits);
@@ -45,29 +42,26 @@ struct test_frame {
 };
 
 // The two steps through the float image, reordered to blue, green, red, alpha.
-std::vector<std::uint8_t> reference_bgra(const frame_pixels& f, kdsdk::thread_pool& pool)
-{
-    std::vector<std::uint8_t> argb = quorix::float_image_to_8bit(quorix::convert_to_float(f, pool), f.width, f.height, pool);
+std::vector<std::uint8_t> reference_bgra(const frame_pixels& f, kdsdk::thread_pool& pool) {
+    std::vector<std::uint8_t> argb =
+        quorix::float_image_to_8bit(quorix::convert_to_float(f, pool), f.width, f.height, pool);
     for (std::size_t i = 0; i + 4 <= argb.size(); i += 4)
         std::swap(argb[i], argb[i + 3]), std::swap(argb[i + 1], argb[i + 2]);
     return argb;
 }
 
-std::vector<std::uint8_t> direct_bgra(const frame_pixels& f, kdsdk::thread_pool& pool)
-{
+std::vector<std::uint8_t> direct_bgra(const frame_pixels& f, kdsdk::thread_pool& pool) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(f.width) * f.height * 4, 0x5A);
     quorix::convert_frame(f, out.data(), static_cast<std::size_t>(f.width) * 4, pool);
     return out;
 }
 
-kdsdk::thread_pool& pool()
-{
+kdsdk::thread_pool& pool() {
     static kdsdk::thread_pool p(3);  // uneven slices
     return p;
 }
 
-TEST(PixelConversion, TheCasesOfTheFrameCapture)
-{
+TEST(PixelConversion, TheCasesOfTheFrameCapture) {
     struct pixel_case {
         const char* what;
         int bytes_per_channel;
@@ -86,8 +80,8 @@ TEST(PixelConversion, TheCasesOfTheFrameCapture)
         {"16-bit values above 32768 clamp too", 2, 65535, 40000, 1, 64, 0, 0, 255, 255},
         {"floats above 1 and below 0", 4, bits(1.5f), bits(-0.25f), bits(1.0f), bits(0.5f), 128, 255, 0, 255},
         {"NaN and infinities", 4, bits(std::numeric_limits<float>::quiet_NaN()),
-         bits(std::numeric_limits<float>::infinity()), bits(-std::numeric_limits<float>::infinity()),
-         bits(3.0e38f), 255, 0, 255, 0},
+         bits(std::numeric_limits<float>::infinity()), bits(-std::numeric_limits<float>::infinity()), bits(3.0e38f),
+         255, 0, 255, 0},
     };
     for (const pixel_case& c : cases) {
         test_frame f(1, 1, c.bytes_per_channel, 8);
@@ -101,18 +95,14 @@ TEST(PixelConversion, TheCasesOfTheFrameCapture)
     }
 }
 
-TEST(PixelConversion, EveryEightBitValueComesBackUnchanged)
-{
-    for (std::uint32_t v = 0; v < 256; ++v)
-        ASSERT_EQ(quorix::float_to_byte(quorix::channel_to_float(v, 1)), v);
+TEST(PixelConversion, EveryEightBitValueComesBackUnchanged) {
+    for (std::uint32_t v = 0; v < 256; ++v) ASSERT_EQ(quorix::float_to_byte(quorix::channel_to_float(v, 1)), v);
     test_frame f(64, 1, 1, 12);  // 256 channels
-    for (int i = 0; i < 256; ++i)
-        f.set(i / 4, 0, i % 4, static_cast<std::uint32_t>(i));
+    for (int i = 0; i < 256; ++i) f.set(i / 4, 0, i % 4, static_cast<std::uint32_t>(i));
     EXPECT_EQ(direct_bgra(f.view, pool()), reference_bgra(f.view, pool()));
 }
 
-TEST(PixelConversion, EverySixteenBitValueGivesTheBytesOfTheTwoSteps)
-{
+TEST(PixelConversion, EverySixteenBitValueGivesTheBytesOfTheTwoSteps) {
     // All 65,536 values, each in every channel position, over rows with padding.
     test_frame f(128, 128, 2, 24);
     for (int i = 0; i < 65536; ++i) {
@@ -132,12 +122,22 @@ TEST(PixelConversion, EverySixteenBitValueGivesTheBytesOfTheTwoSteps)
     EXPECT_GT(shortcut_differs, 0);
 }
 
-TEST(PixelConversion, FloatsOfEveryKindGiveTheBytesOfTheTwoSteps)
-{
-    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 1e-45f, -1e-45f, 1e-38f, 0.5f / 255.0f,
-                                 std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-                                 -std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
-                                 std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+TEST(PixelConversion, FloatsOfEveryKindGiveTheBytesOfTheTwoSteps) {
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 2.0f,
+                                 1e-45f,
+                                 -1e-45f,
+                                 1e-38f,
+                                 0.5f / 255.0f,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN()};
     // Exact ties: floats whose product with 255 lands on k + 0.5 round to the even neighbour.
     int ties = 0;
     for (int k = 0; k < 255; ++k) {
@@ -151,8 +151,7 @@ TEST(PixelConversion, FloatsOfEveryKindGiveTheBytesOfTheTwoSteps)
         }
     }
     EXPECT_GT(ties, 50);
-    for (float f = -0.5f; f <= 1.5f; f += 1.0f / 4096.0f)
-        values.push_back(f);
+    for (float f = -0.5f; f <= 1.5f; f += 1.0f / 4096.0f) values.push_back(f);
     std::mt19937 random(2018);
     for (int i = 0; i < 200000; ++i) {
         const std::uint32_t bits = random();
@@ -162,8 +161,7 @@ TEST(PixelConversion, FloatsOfEveryKindGiveTheBytesOfTheTwoSteps)
     }
     for (float nan_bits : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::signaling_NaN()})
         EXPECT_EQ(quorix::float_to_byte(nan_bits), 0);
-    while (values.size() % 28 != 0)
-        values.push_back(0.25f);
+    while (values.size() % 28 != 0) values.push_back(0.25f);
     // Rows of 7 pixels: one group of four, one pair and one single pixel each.
     const int rows = static_cast<int>(values.size() / 28);
     test_frame f(7, rows, 4, 16);
@@ -172,8 +170,7 @@ TEST(PixelConversion, FloatsOfEveryKindGiveTheBytesOfTheTwoSteps)
     EXPECT_EQ(direct_bgra(f.view, pool()), reference_bgra(f.view, pool()));
 }
 
-TEST(PixelConversion, EveryRowWidthAndThePaddingOnBothSides)
-{
+TEST(PixelConversion, EveryRowWidthAndThePaddingOnBothSides) {
     for (int bpc : {1, 2, 4}) {
         for (int width = 1; width <= 9; ++width) {
             test_frame f(width, 3, bpc, 20);
@@ -202,8 +199,7 @@ TEST(PixelConversion, EveryRowWidthAndThePaddingOnBothSides)
     }
 }
 
-TEST(PixelConversion, AFrameWithoutPixelsWritesNothing)
-{
+TEST(PixelConversion, AFrameWithoutPixelsWritesNothing) {
     std::vector<std::uint8_t> out(64, 0x33);
     frame_pixels empty;
     quorix::convert_frame(empty, out.data(), 16, pool());

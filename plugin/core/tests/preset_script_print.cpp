@@ -9,16 +9,14 @@
 
 namespace {
 
-std::string from_hex(const std::string& hex)
-{
+std::string from_hex(const std::string& hex) {
     std::string out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
-std::string to_hex(const std::string& bytes)
-{
+std::string to_hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -30,10 +28,8 @@ std::string to_hex(const std::string& bytes)
 
 }  // namespace
 
-int main()
-{
+int main() {
     std::string line;
-    while (std::getline(std::cin, line))
-        std::cout << to_hex(quorix::preset_script(from_hex(line))) << '\n';
+    while (std::getline(std::cin, line)) std::cout << to_hex(quorix::preset_script(from_hex(line))) << '\n';
     return 0;
 }

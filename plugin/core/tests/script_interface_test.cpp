@@ -28,8 +28,7 @@ using qx_test::scratch_folder;
 constexpr std::uint64_t untouched_raw = 0x5EEDF00DULL;
 constexpr std::int32_t untouched_type = 999;
 
-ES_TaggedData untouched()
-{
+ES_TaggedData untouched() {
     ES_TaggedData r{};
     r.data.raw = untouched_raw;
     r.type = untouched_type;
@@ -38,11 +37,9 @@ ES_TaggedData untouched()
 
 // "preferences" runs the modal preferences window: a thread timer, which the modal loop
 // dispatches, presses Escape in it once it is up.
-void CALLBACK escape_preferences(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK escape_preferences(HWND, UINT, UINT_PTR id, DWORD) {
     HWND prefs = FindWindowW(nullptr, L"Preferences");
-    if (!prefs || !IsWindowVisible(prefs))
-        return;
+    if (!prefs || !IsWindowVisible(prefs)) return;
     KillTimer(nullptr, id);
     PostMessageW(prefs, WM_KEYDOWN, VK_ESCAPE, 1 | (MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16));
 }
@@ -52,8 +49,7 @@ struct call {
     std::vector<std::string> texts;
     std::vector<ES_TaggedData> argv;
 
-    call& word(const char* w)
-    {
+    call& word(const char* w) {
         texts.reserve(8);
         texts.emplace_back(w);
         ES_TaggedData v{};
@@ -61,33 +57,28 @@ struct call {
         argv.push_back(v);
         return *this;
     }
-    call& number(double d)
-    {
+    call& number(double d) {
         ES_TaggedData v{};
         v.data.number = d;
         v.type = ES_TYPE_DOUBLE;
         argv.push_back(v);
         return *this;
     }
-    call& integer(int i)
-    {
+    call& integer(int i) {
         ES_TaggedData v{};
         v.data.integer = i;
         v.type = ES_TYPE_INTEGER;
         argv.push_back(v);
         return *this;
     }
-    call& undefined()
-    {
+    call& undefined() {
         argv.push_back(ES_TaggedData{});
         return *this;
     }
-    int32_t run(quorix::EffectsPopup* popup, ES_TaggedData& result)
-    {
+    int32_t run(quorix::EffectsPopup* popup, ES_TaggedData& result) {
         std::size_t t = 0;
         for (ES_TaggedData& v : argv)
-            if (v.type == ES_TYPE_STRING)
-                v.data.string = texts[t++].data();
+            if (v.type == ES_TYPE_STRING) v.data.string = texts[t++].data();
         return quorix::run_script_command(popup, argv.empty() ? nullptr : argv.data(),
                                           static_cast<int32_t>(argv.size()), &result);
     }
@@ -96,12 +87,10 @@ struct call {
 class recording_shell final : public kdsdk::shell_backend {
 public:
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle, int, std::string_view,
-                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override
-    {
+                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override {
         return {};
     }
-    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override
-    {
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override {
         return {};
     }
     void shell_open(std::string_view target) override { opened.emplace_back(target); }
@@ -112,22 +101,19 @@ public:
 // The user's folders in a scratch folder, the shell recorded instead of opened.
 class ScriptCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, dir_.path("docs"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, dir_.path("local"));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, dir_.path("common"));
         kdsdk::set_shell_backend(&shell_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kdsdk::set_shell_backend(nullptr);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
-    void write_settings(const std::string& folder, int choice)
-    {
+    void write_settings(const std::string& folder, int choice) {
         quorix::EffectsSettings s;
         s.shortcut = choice;
         s.capture_folder = qx_test::utf8_of(dir_.at("captures"));
@@ -135,14 +121,12 @@ protected:
         quorix::save_settings_file(s, {}, {}, {}, dir_.path(folder + "/Keldane"), false);
     }
     // The palette command codes the plug-in ran since `from`, from its trace.
-    static std::vector<int> commands_since(const aesim::host& h, std::size_t from)
-    {
+    static std::vector<int> commands_since(const aesim::host& h, std::size_t from) {
         std::vector<int> codes;
         const auto traces = h.traces();
         const std::string head = "Quorix: palette command ";
         for (std::size_t i = from; i < traces.size(); ++i)
-            if (traces[i].rfind(head, 0) == 0)
-                codes.push_back(std::stoi(traces[i].substr(head.size())));
+            if (traces[i].rfind(head, 0) == 0) codes.push_back(std::stoi(traces[i].substr(head.size())));
         return codes;
     }
 
@@ -150,8 +134,7 @@ protected:
     recording_shell shell_;
 };
 
-TEST_F(ScriptCommands, ArgumentsThatAreNoCommandAnswer20AndLeaveTheResult)
-{
+TEST_F(ScriptCommands, ArgumentsThatAreNoCommandAnswer20AndLeaveTheResult) {
     struct bad_case {
         const char* name;
         call c;
@@ -178,11 +161,10 @@ TEST_F(ScriptCommands, ArgumentsThatAreNoCommandAnswer20AndLeaveTheResult)
 }
 
 // Commands compared exactly; the plug-in's commands answer -1 while it has no object.
-TEST_F(ScriptCommands, UnknownWordsAndCommandsWithoutThePlugInAnswerMinusOne)
-{
-    const char* words[] = {"Screenshot", "screenshot ", " news", "NEWS", "gallerys", "galler", "", "execute",
-                           "shortcut2", "RequestStatus", "news", "screenshot", "export", "gallery",
-                           "preferences", "logo"};
+TEST_F(ScriptCommands, UnknownWordsAndCommandsWithoutThePlugInAnswerMinusOne) {
+    const char* words[] = {"Screenshot", "screenshot ", " news",       "NEWS",          "gallerys", "galler",
+                           "",           "execute",     "shortcut2",   "RequestStatus", "news",     "screenshot",
+                           "export",     "gallery",     "preferences", "logo"};
     for (const char* w : words) {
         ES_TaggedData r = untouched();
         EXPECT_EQ(call{}.word(w).run(nullptr, r), ES_ERR_OK) << '"' << w << '"';
@@ -195,8 +177,7 @@ TEST_F(ScriptCommands, UnknownWordsAndCommandsWithoutThePlugInAnswerMinusOne)
     EXPECT_EQ(r.data.integer, -1);
 }
 
-TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
-{
+TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn) {
     write_settings("local", 1);
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
@@ -216,20 +197,17 @@ TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
     }
     // Every word is seen reaching the palette's command with its code.
     const word_case cases[] = {
-        {"screenshot", 1, ES_TYPE_UNDEFINED}, {"export", 2, ES_TYPE_UNDEFINED},
-        {"gallery", 3, ES_TYPE_UNDEFINED},    {"preferences", 4, ES_TYPE_INTEGER},
-        {"logo", 5, ES_TYPE_UNDEFINED},       {"news", 7, ES_TYPE_INTEGER},
+        {"screenshot", 1, ES_TYPE_UNDEFINED}, {"export", 2, ES_TYPE_UNDEFINED}, {"gallery", 3, ES_TYPE_UNDEFINED},
+        {"preferences", 4, ES_TYPE_INTEGER},  {"logo", 5, ES_TYPE_UNDEFINED},   {"news", 7, ES_TYPE_INTEGER},
     };
     for (const word_case& c : cases) {
         const std::size_t from = h.traces().size();
         ES_TaggedData r = untouched();
-        if (c.code == 4)
-            SetTimer(nullptr, 0, 50, escape_preferences);
+        if (c.code == 4) SetTimer(nullptr, 0, 50, escape_preferences);
         EXPECT_EQ(call{}.word(c.word).run(&popup, r), ES_ERR_OK) << c.word;
         EXPECT_EQ(commands_since(h, from), std::vector<int>{c.code}) << c.word;
         EXPECT_EQ(r.type, c.type) << c.word;
-        if (c.type == ES_TYPE_UNDEFINED)
-            EXPECT_EQ(r.data.raw, 0u) << c.word;
+        if (c.type == ES_TYPE_UNDEFINED) EXPECT_EQ(r.data.raw, 0u) << c.word;
     }
     ES_TaggedData r = untouched();
     SetTimer(nullptr, 0, 50, escape_preferences);
@@ -274,11 +252,10 @@ TEST_F(ScriptCommands, EachWordRunsItsPaletteCommandInTheRunningPlugIn)
 }
 
 // What the panel evaluates: the choice from the settings file and six PNGs at a quarter size.
-TEST_F(ScriptCommands, RequestStatusAnswersTheChoiceAndTheQuarterSizePictures)
-{
+TEST_F(ScriptCommands, RequestStatusAnswersTheChoiceAndTheQuarterSizePictures) {
     const struct {
         const char* name;
-        const char* user_folder;    // where a settings file is written, or null
+        const char* user_folder;  // where a settings file is written, or null
         const char* common_folder;
         int choice;
     } cases[] = {
@@ -289,10 +266,8 @@ TEST_F(ScriptCommands, RequestStatusAnswersTheChoiceAndTheQuarterSizePictures)
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir_.at("local"));
         std::filesystem::remove_all(dir_.at("common"));
-        if (c.common_folder)
-            write_settings(c.common_folder, 2);
-        if (c.user_folder)
-            write_settings(c.user_folder, 3);
+        if (c.common_folder) write_settings(c.common_folder, 2);
+        if (c.user_folder) write_settings(c.user_folder, 3);
         ES_TaggedData r = untouched();
         // Answered without any plug-in object.
         ASSERT_EQ(call{}.word("requeststatus").run(nullptr, r), ES_ERR_OK) << c.name;
@@ -305,9 +280,7 @@ TEST_F(ScriptCommands, RequestStatusAnswersTheChoiceAndTheQuarterSizePictures)
     }
 
     const std::string text = quorix::request_status_text();
-    const struct {
-        int width, height;
-    } sent[] = {{28, 112}, {28, 84}, {28, 84}, {28, 84}, {28, 84}, {18, 18}};
+    const struct { int width, height; } sent[] = {{28, 112}, {28, 84}, {28, 84}, {28, 84}, {28, 84}, {18, 18}};
     std::size_t pos = text.find('\n') + 1;
     for (int i = 0; i < 6; ++i) {
         const std::string head = "var button" + std::to_string(i) + "Hex = \"";
@@ -332,8 +305,7 @@ TEST_F(ScriptCommands, RequestStatusAnswersTheChoiceAndTheQuarterSizePictures)
 
 // A command failing inside the plug-in reaches the script as an error with the message, and no
 // fatal-error box comes up besides.
-TEST_F(ScriptCommands, AFailingCommandGoesBackToTheScriptEngineWithoutABox)
-{
+TEST_F(ScriptCommands, AFailingCommandGoesBackToTheScriptEngineWithoutABox) {
     aesim::host h(aesim::host_config{});
     quorix::EffectsPopup popup(h.basic_suite(), 3, 0);
     popup.on_idle();

@@ -11,23 +11,18 @@
 
 namespace {
 
-void hold(const std::vector<int>& keys)
-{
+void hold(const std::vector<int>& keys) {
     BYTE state[256] = {};
     for (int vk : keys) {
         state[vk] = 0x80;
-        if (vk == VK_LCONTROL || vk == VK_RCONTROL)
-            state[VK_CONTROL] = 0x80;
-        if (vk == VK_LSHIFT || vk == VK_RSHIFT)
-            state[VK_SHIFT] = 0x80;
-        if (vk == VK_LMENU || vk == VK_RMENU)
-            state[VK_MENU] = 0x80;
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) state[VK_CONTROL] = 0x80;
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) state[VK_SHIFT] = 0x80;
+        if (vk == VK_LMENU || vk == VK_RMENU) state[VK_MENU] = 0x80;
     }
     ASSERT_TRUE(SetKeyboardState(state));
 }
 
-quorix::EffectsSettings custom(int key, int ctrl, int alt, int shift, int win)
-{
+quorix::EffectsSettings custom(int key, int ctrl, int alt, int shift, int win) {
     quorix::EffectsSettings s;
     s.shortcut = 4;
     s.custom_key = key;
@@ -38,16 +33,14 @@ quorix::EffectsSettings custom(int key, int ctrl, int alt, int shift, int win)
     return s;
 }
 
-quorix::EffectsSettings choice(int c)
-{
+quorix::EffectsSettings choice(int c) {
     quorix::EffectsSettings s;
     s.shortcut = c;
     return s;
 }
 
 // Polls once per key set, starting from all keys up; counts how often the shortcut fired.
-int fired(const quorix::EffectsSettings& s, const std::vector<std::vector<int>>& sequence)
-{
+int fired(const quorix::EffectsSettings& s, const std::vector<std::vector<int>>& sequence) {
     // The keyboard reads the key state through the toolkit's installed backend.
     const kdsdk::ui::win32::platform ui;
     hold({});
@@ -62,8 +55,7 @@ int fired(const quorix::EffectsSettings& s, const std::vector<std::vector<int>>&
     return n;
 }
 
-TEST(ShortcutPolling, ChoicesAndModifiers)
-{
+TEST(ShortcutPolling, ChoicesAndModifiers) {
     const int ctrl = VK_LCONTROL, shift = VK_LSHIFT, alt = VK_LMENU, win = VK_LWIN;
     const int space = VK_SPACE, tab = VK_TAB, k = 'K';
     const struct {
@@ -95,8 +87,7 @@ TEST(ShortcutPolling, ChoicesAndModifiers)
         {"key first, then pressed again", choice(0), {{space}, {ctrl, space}, {ctrl}, {ctrl, space}}, 1},
         {"custom key first, modifier later", custom(k, 1, 0, 0, 0), {{k}, {ctrl, k}}, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fired(c.shortcut, c.sequence), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(fired(c.shortcut, c.sequence), c.expected) << c.name;
 }
 
 }  // namespace

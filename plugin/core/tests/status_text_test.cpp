@@ -20,27 +20,21 @@ namespace {
 
 using namespace qx_test;
 
-bytes chunk_header()
-{
-    return {'K', 'D', 'C', 'H', 'F', 0, 0, 1};
-}
+bytes chunk_header() { return {'K', 'D', 'C', 'H', 'F', 0, 0, 1}; }
 
-void add_record(bytes& b, std::uint32_t tag, const bytes& payload)
-{
+void add_record(bytes& b, std::uint32_t tag, const bytes& payload) {
     put32(b, tag);
     put32(b, static_cast<std::uint32_t>(payload.size()));
     b.insert(b.end(), payload.begin(), payload.end());
 }
 
-bytes le32(std::int32_t v)
-{
+bytes le32(std::int32_t v) {
     bytes b;
     put32(b, static_cast<std::uint32_t>(v));
     return b;
 }
 
-TEST(StatusChoice, RecordsOfTheSettingsFile)
-{
+TEST(StatusChoice, RecordsOfTheSettingsFile) {
     struct file_case {
         const char* name;
         bytes contents;
@@ -100,8 +94,7 @@ TEST(StatusChoice, RecordsOfTheSettingsFile)
     EXPECT_EQ(quorix::read_shortcut_choice(kdsdk::file_path()), 0) << "no path";
 }
 
-TEST(StatusChoice, ShortcutArgumentOfEveryType)
-{
+TEST(StatusChoice, ShortcutArgumentOfEveryType) {
     auto number = [](double d) {
         ES_TaggedData v{};
         v.data.number = d;
@@ -145,13 +138,11 @@ TEST(StatusChoice, ShortcutArgumentOfEveryType)
         {"script text", script, 0},
         {"undefined", undefined, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(quorix::shortcut_argument(c.value), c.choice) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(quorix::shortcut_argument(c.value), c.choice) << c.name;
 }
 
 // Each picture line's literal back as bytes; fails the test on any other form.
-std::vector<bytes> parse_status(const std::string& text, int& choice)
-{
+std::vector<bytes> parse_status(const std::string& text, int& choice) {
     std::vector<bytes> pictures;
     std::size_t pos = 0;
     std::vector<std::string> lines;
@@ -190,8 +181,7 @@ std::vector<bytes> parse_status(const std::string& text, int& choice)
     return pictures;
 }
 
-TEST(StatusText, ChoiceLineAndEveryPictureByteBack)
-{
+TEST(StatusText, ChoiceLineAndEveryPictureByteBack) {
     const std::vector<bytes> pictures = {{0x89, 'P', 'N', 'G'}, {}, {0x00, 0xff, 0x0a, 0x22, 0x5c}, {1}, {2}, {3}};
     const std::string text = quorix::status_text(3, pictures);
     EXPECT_EQ(text.rfind("var shortcutValue = 3;\n", 0), 0u);
@@ -203,8 +193,7 @@ TEST(StatusText, ChoiceLineAndEveryPictureByteBack)
 }
 
 // The committed bytes are what the generator makes from the drawings, at the stored sizes.
-TEST(PanelPictures, CommittedPicturesAreTheDrawingsAtTheirSizes)
-{
+TEST(PanelPictures, CommittedPicturesAreTheDrawingsAtTheirSizes) {
     const struct {
         int width, height, frames;
     } sizes[] = {{112, 448, 4}, {112, 336, 3}, {112, 336, 3}, {112, 336, 3}, {112, 336, 3}, {72, 72, 1}};
@@ -219,7 +208,8 @@ TEST(PanelPictures, CommittedPicturesAreTheDrawingsAtTheirSizes)
         EXPECT_EQ(png->height, sizes[i].height) << i;
         EXPECT_EQ(art[i].frames, sizes[i].frames) << i;
         const quorix::panel_art::picture drawn = art[i].draw();
-        EXPECT_TRUE(png->rgba == drawn.rgba) << art[i].name << ": regenerate panel_images.inc with quorix_make_panel_images";
+        EXPECT_TRUE(png->rgba == drawn.rgba)
+            << art[i].name << ": regenerate panel_images.inc with quorix_make_panel_images";
         // Every state frame holds the symbol: none is left empty.
         const int frame_h = sizes[i].height / sizes[i].frames;
         for (int f = 0; f < sizes[i].frames; ++f) {
@@ -233,15 +223,14 @@ TEST(PanelPictures, CommittedPicturesAreTheDrawingsAtTheirSizes)
 }
 
 // Neighbouring states differ, so the panel's pointer states show.
-TEST(PanelPictures, StatesOfAButtonDiffer)
-{
+TEST(PanelPictures, StatesOfAButtonDiffer) {
     const auto& art = quorix::panel_art::entries();
     for (std::size_t i = 0; i < 5; ++i) {
         const quorix::panel_art::picture p = art[i].draw();
         const std::size_t frame = p.rgba.size() / art[i].frames;
         for (int f = 1; f < art[i].frames; ++f)
-            EXPECT_FALSE(std::equal(p.rgba.begin() + (f - 1) * frame, p.rgba.begin() + f * frame,
-                                    p.rgba.begin() + f * frame))
+            EXPECT_FALSE(
+                std::equal(p.rgba.begin() + (f - 1) * frame, p.rgba.begin() + f * frame, p.rgba.begin() + f * frame))
                 << art[i].name << " frames " << f - 1 << " and " << f;
     }
 }

@@ -63,7 +63,7 @@ namespace {
 // translator and kept for the life of the thread (threads that install are few: the host's
 // main thread), so handling a fault allocates nothing of ours.
 struct thread_state {
-    bool busy = false;  // a fault while the dump is written goes to the host
+    bool busy = false;                            // a fault while the dump is written goes to the host
     char message[message_capacity * 3 + 1] = {};  // UTF-8 of the text the thunk throws
 };
 
@@ -75,12 +75,9 @@ struct registration {
     std::uintptr_t module_begin = 0;
     std::uintptr_t module_end = 0;
 
-    ~registration()
-    {
-        if (handler)
-            RemoveVectoredExceptionHandler(handler);
-        if (slot != TLS_OUT_OF_INDEXES)
-            TlsFree(slot);
+    ~registration() {
+        if (handler) RemoveVectoredExceptionHandler(handler);
+        if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
     }
 };
 
@@ -89,8 +86,7 @@ registration installed;
 // dbghelp is single-threaded; two translated threads faulting at once take turns.
 SRWLOCK dump_lock = SRWLOCK_INIT;
 
-bool is_hardware_fault(DWORD code)
-{
+bool is_hardware_fault(DWORD code) {
     switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
@@ -108,8 +104,7 @@ bool is_hardware_fault(DWORD code)
     case EXCEPTION_INT_OVERFLOW:
     case EXCEPTION_PRIV_INSTRUCTION:
     case STATUS_FLOAT_MULTIPLE_FAULTS:
-    case STATUS_FLOAT_MULTIPLE_TRAPS:
-        return true;
+    case STATUS_FLOAT_MULTIPLE_TRAPS: return true;
     default:
         // Not a stack overflow: there is no stack left to write a dump or unwind on.
         // Breakpoints, single steps and guard pages belong to debuggers and the system.
@@ -117,33 +112,26 @@ bool is_hardware_fault(DWORD code)
     }
 }
 
-bool inside_module(std::uintptr_t address)
-{
+bool inside_module(std::uintptr_t address) {
     return address >= installed.module_begin && address < installed.module_end;
 }
 
 struct file_handle {
     HANDLE handle;
-    ~file_handle()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
+    ~file_handle() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
 };
 
-void dump_root(wchar_t (&root)[MAX_PATH + 1])
-{
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, root)))
-        return;
+void dump_root(wchar_t (&root)[MAX_PATH + 1]) {
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, root))) return;
     DWORD length = GetTempPathW(MAX_PATH + 1, root);
-    if (length == 0 || length > MAX_PATH)
-        root[0] = L'\0';
+    if (length == 0 || length > MAX_PATH) root[0] = L'\0';
 }
 
 // Writes the dump and leaves the message for the thunk. Every step goes on whatever the one
 // before gave: when no file can be made, the message still names the path that was tried.
-void write_dump(EXCEPTION_POINTERS* info, thread_state& state)
-{
+void write_dump(EXCEPTION_POINTERS* info, thread_state& state) {
     SYSTEMTIME now;
     GetLocalTime(&now);
 
@@ -163,40 +151,36 @@ void write_dump(EXCEPTION_POINTERS* info, thread_state& state)
     build_file(file, folder, time, GetCurrentProcessId(), GetCurrentThreadId());
 
     {
-        file_handle out{CreateFileW(file, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
+        file_handle out{CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
         if (out.handle != INVALID_HANDLE_VALUE) {
             MINIDUMP_EXCEPTION_INFORMATION exception{};
             exception.ThreadId = GetCurrentThreadId();
             exception.ExceptionPointers = info;
             exception.ClientPointers = FALSE;
             AcquireSRWLockExclusive(&dump_lock);
-            MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), out.handle,
-                              MiniDumpWithDataSegs, info ? &exception : nullptr, nullptr, nullptr);
+            MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), out.handle, MiniDumpWithDataSegs,
+                              info ? &exception : nullptr, nullptr, nullptr);
             ReleaseSRWLockExclusive(&dump_lock);
         }
     }
 
     wchar_t message[message_capacity];
     build_message(message, file);
-    if (WideCharToMultiByte(CP_UTF8, 0, message, -1, state.message, sizeof state.message,
-                            nullptr, nullptr) == 0)
+    if (WideCharToMultiByte(CP_UTF8, 0, message, -1, state.message, sizeof state.message, nullptr, nullptr) == 0)
         state.message[0] = '\0';
 }
 
 // Makes the thread continue in the thunk as though the faulting instruction had called it.
 // The return address is one past the fault because the unwinder looks up the byte before a
 // return address; that way it lands on the faulting instruction itself.
-void resume_in_thunk(CONTEXT& context)
-{
+void resume_in_thunk(CONTEXT& context) {
     context.Rsp -= sizeof(DWORD64);
     *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
     context.Rip = reinterpret_cast<DWORD64>(&quorix_crash_thunk);
 }
 
-LONG CALLBACK on_exception(EXCEPTION_POINTERS* info)
-{
+LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD* record = info->ExceptionRecord;
     CONTEXT* context = info->ContextRecord;
     if (!record || !context || !is_hardware_fault(record->ExceptionCode) ||
@@ -208,8 +192,7 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info)
     const DWORD last_error = GetLastError();
     auto* state = static_cast<thread_state*>(TlsGetValue(installed.slot));
     SetLastError(last_error);
-    if (!state || state->busy)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (!state || state->busy) return EXCEPTION_CONTINUE_SEARCH;
 
     state->busy = true;
     write_dump(info, *state);
@@ -218,11 +201,9 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-bool register_handler()
-{
+bool register_handler() {
     HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&install_crash_translator), &self))
         return false;
     const auto* base = reinterpret_cast<const unsigned char*>(self);
@@ -232,8 +213,7 @@ bool register_handler()
     installed.module_end = installed.module_begin + nt->OptionalHeader.SizeOfImage;
 
     installed.slot = TlsAlloc();
-    if (installed.slot == TLS_OUT_OF_INDEXES)
-        return false;
+    if (installed.slot == TLS_OUT_OF_INDEXES) return false;
     // First in line: the host's own handlers must not see a fault we turn into an exception.
     installed.handler = AddVectoredExceptionHandler(1, &on_exception);
     return installed.handler != nullptr;
@@ -243,21 +223,17 @@ bool register_handler()
 
 }  // namespace quorix::crash
 
-extern "C" __attribute__((used)) void quorix_crash_raise()
-{
+extern "C" __attribute__((used)) void quorix_crash_raise() {
     using namespace quorix::crash;
     const auto* state = static_cast<const thread_state*>(TlsGetValue(installed.slot));
     throw quorix::hardware_fault(state ? state->message : "");
 }
 
-void install_crash_translator()
-{
+void install_crash_translator() {
     using namespace quorix::crash;
     static const bool ready = register_handler();
-    if (!ready || TlsGetValue(installed.slot))
-        return;
+    if (!ready || TlsGetValue(installed.slot)) return;
     // Without memory for the thread's state the thread simply stays untranslated.
     if (auto* state = new (std::nothrow) thread_state)
-        if (!TlsSetValue(installed.slot, state))
-            delete state;
+        if (!TlsSetValue(installed.slot, state)) delete state;
 }

@@ -32,7 +32,8 @@ using quorix::export_format;
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(qx_test::utf8_of(e.path().filename()));
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(qx_test::utf8_of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -80,12 +81,25 @@ TEST_F(GalleryActions, SeveralDestinationsStayApartAndNeverLandOnASource) {
     const row rows[] = {
         {"distinct stems", {"b.png", "c.jpg"}, "out", export_format::jpg, {"b.jpg", "c.jpg"}},
         {"one shot as PNG and JPG", {"a.png", "a.jpg"}, "out", export_format::jpg, {"a.jpg", "a (2).jpg"}},
-        {"three of one stem", {"a.png", "a.jpg", "A.PNG"}, "out", export_format::png, {"a.png", "a (2).png", "A (3).png"}},
-        {"into the capture folder, same format", {"a.png", "b.png"}, "capture", export_format::png,
+        {"three of one stem",
+         {"a.png", "a.jpg", "A.PNG"},
+         "out",
+         export_format::png,
+         {"a.png", "a (2).png", "A (3).png"}},
+        {"into the capture folder, same format",
+         {"a.png", "b.png"},
+         "capture",
+         export_format::png,
          {"a (2).png", "b (2).png"}},
-        {"into the capture folder, the other format", {"a.png", "a.jpg"}, "capture", export_format::jpg,
+        {"into the capture folder, the other format",
+         {"a.png", "a.jpg"},
+         "capture",
+         export_format::jpg,
          {"a (2).jpg", "a (3).jpg"}},
-        {"a numbered name that is a source itself", {"a.png", "a (2).png"}, "capture", export_format::png,
+        {"a numbered name that is a source itself",
+         {"a.png", "a (2).png"},
+         "capture",
+         export_format::png,
          {"a (3).png", "a (2) (2).png"}},
     };
     for (const row& r : rows) {
@@ -229,9 +243,9 @@ TEST_F(GalleryActions, TheQuestionIsAskedOverTheGalleryAndOnlyYesDeletes) {
 }
 
 TEST_F(GalleryActions, ContextMenuItemsAndWhatIsGreyed) {
-    const std::vector<std::pair<int, std::string>> order = {{3, "Copy to Clipboard"}, {5, "Save to PNG"},
-                                                            {4, "Save to JPG"},       {7, "Delete"},
-                                                            {8, ""},                  {9, "Open in Explorer"}};
+    const std::vector<std::pair<int, std::string>> order = {
+        {3, "Copy to Clipboard"}, {5, "Save to PNG"}, {4, "Save to JPG"}, {7, "Delete"}, {8, ""},
+        {9, "Open in Explorer"}};
     struct row {
         const char* what;
         quorix::gallery_menu_mode mode;
@@ -297,8 +311,8 @@ TEST_F(GalleryActions, GhostStandsBesideThePressAndFollowsThePointer) {
     cache.open(quorix::thumbnail_cache_path());
     std::vector<std::unique_ptr<quorix::GalleryThumbnail>> tiles;
     for (const char* name : {"a.png", "b.png", "c.png"}) {
-        tiles.push_back(std::make_unique<quorix::GalleryThumbnail>(&schemes[0], capture(name, png_bytes(192, 108), t0),
-                                                                   t0, cache));
+        tiles.push_back(
+            std::make_unique<quorix::GalleryThumbnail>(&schemes[0], capture(name, png_bytes(192, 108), t0), t0, cache));
     }
     auto painted = [&] {
         auto& d = static_cast<ui::headless::headless_drawer&>(ghost.drawer()->native());

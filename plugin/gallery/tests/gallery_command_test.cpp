@@ -31,13 +31,12 @@ protected:
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         palette = std::make_unique<EffectsPopupWindow>(parent, &settings);
         // The core's part of a screenshot: the frame lands in the capture folder at once.
-        ui::event_manager::instance()->add_event(palette.get(), &core, ui::event_type::capture_request,
-                                                 [this](const ui::event_info& e) {
-                                                     if (e.parameter != quorix::capture_request_folder) return;
-                                                     ++shots;
-                                                     capture("shot" + std::to_string(shots) + ".png",
-                                                             png_bytes(64, 36), t0 + 100 + shots);
-                                                 });
+        ui::event_manager::instance()->add_event(
+            palette.get(), &core, ui::event_type::capture_request, [this](const ui::event_info& e) {
+                if (e.parameter != quorix::capture_request_folder) return;
+                ++shots;
+                capture("shot" + std::to_string(shots) + ".png", png_bytes(64, 36), t0 + 100 + shots);
+            });
     }
     ~GalleryCommand() override {
         palette.reset();
@@ -107,13 +106,13 @@ TEST_F(GalleryCommand, WhatTheGalleryShowsIsTracedOncePerChangeAfterItsFirstShow
                                                "gallery hidden"}));
 
     // Past ten names the line counts the rest.
-    for (int i = 0; i < 11; ++i)
-        capture("b" + std::to_string(i) + ".png", png_bytes(64, 36), t0 + 200 + i);
+    for (int i = 0; i < 11; ++i) capture("b" + std::to_string(i) + ".png", png_bytes(64, 36), t0 + 200 + i);
     lines.clear();
     palette->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], shown + ", 13 images: [b10.png], b9.png, b8.png, b7.png, b6.png, b5.png, b4.png, b3.png, "
-                                "b2.png, b1.png, ... 3 more");
+    EXPECT_EQ(lines[0], shown +
+                            ", 13 images: [b10.png], b9.png, b8.png, b7.png, b6.png, b5.png, b4.png, b3.png, "
+                            "b2.png, b1.png, ... 3 more");
 }
 
 }  // namespace

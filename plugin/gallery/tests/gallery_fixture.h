@@ -20,7 +20,8 @@
 namespace qx_gallery_test {
 
 // A PNG of w x h in one colour (R, G, B).
-inline std::vector<std::uint8_t> png_bytes(int w, int h, std::uint8_t r = 200, std::uint8_t g = 40, std::uint8_t b = 40) {
+inline std::vector<std::uint8_t> png_bytes(int w, int h, std::uint8_t r = 200, std::uint8_t g = 40,
+                                           std::uint8_t b = 40) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = r;

@@ -149,8 +149,9 @@ TEST_F(GalleryPreviewTest, OneToFiveSelectedGiveOneToFourCellsInEitherArrangemen
 }
 
 TEST_F(GalleryPreviewTest, CaptionsShowNameAndFullSizeAndIHidesThemForLaterImages) {
-    const std::string long_name = "a capture whose name is much longer than any cell of the preview can show, "
-                                  "so that its caption has to cut it and show the rest as a tooltip";
+    const std::string long_name =
+        "a capture whose name is much longer than any cell of the preview can show, "
+        "so that its caption has to cut it and show the rest as a tooltip";
     capture(long_name + ".png", png_bytes(960, 540), t0 + 3);
     capture("short.png", png_bytes(100, 50), t0 + 2);
     capture("third.png", png_bytes(64, 64), t0 + 1);
@@ -205,7 +206,8 @@ TEST_F(GalleryPreviewTest, CellButtonSwitchesBetween100PercentAndTheFittedView) 
     ui::image_panel& tiny = cell(1);
     const GalleryPreview::fit_view fitted = preview().fit_views()[0];
     EXPECT_LT(fitted.zoom, 1.0f);
-    EXPECT_FLOAT_EQ(fitted.zoom, std::min(static_cast<float>(big.rect().w) / 960, static_cast<float>(big.rect().h) / 540));
+    EXPECT_FLOAT_EQ(fitted.zoom,
+                    std::min(static_cast<float>(big.rect().w) / 960, static_cast<float>(big.rect().h) / 540));
     EXPECT_EQ(button_image(0), schemes[0].actual_size_image.data);
 
     click(*preview().cell_buttons()[0]);
@@ -310,7 +312,8 @@ TEST_F(GalleryPreviewTest, SchemeReachesTheCellsAndTheGapsShowTheBackground) {
         select_first(2);
         click(*preview().cell_buttons()[1]);  // the second at 100 %: its button offers fit
         for (std::size_t i : {0u, 1u}) {
-            EXPECT_EQ(cell(i).theme().get_style<kdsdk::vec4>("default_back_color"), schemes[id].preview_cell_back_color);
+            EXPECT_EQ(cell(i).theme().get_style<kdsdk::vec4>("default_back_color"),
+                      schemes[id].preview_cell_back_color);
         }
         EXPECT_EQ(button_image(0), schemes[id].actual_size_image.data);
         EXPECT_EQ(button_image(1), schemes[id].fit_image.data);
@@ -321,8 +324,8 @@ TEST_F(GalleryPreviewTest, SchemeReachesTheCellsAndTheGapsShowTheBackground) {
     gallery().root().update(true);
     const kdsdk::vec4 back = schemes[0].gallery_back_color;
     char line[128];
-    std::snprintf(line, sizeof line, "rect 0 0 %d %d %g %g %g %g", preview().rect().w, preview().rect().h, back.r, back.g,
-                  back.b, back.a);
+    std::snprintf(line, sizeof line, "rect 0 0 %d %d %g %g %g %g", preview().rect().w, preview().rect().h, back.r,
+                  back.g, back.b, back.a);
     EXPECT_NE(std::find(drawer.log.begin(), drawer.log.end(), std::string(line)), drawer.log.end());
 }
 
@@ -339,7 +342,10 @@ TEST_F(GalleryPreviewTest, AnImageThatNoLongerDecodesLeavesItsCellEmpty) {
     auto& drawer = static_cast<ui::headless::headless_drawer&>(gallery().drawer()->native());
     drawer.log.clear();
     gallery().root().update(true);
-    EXPECT_EQ(std::count_if(drawer.log.begin(), drawer.log.end(), [](const std::string& l) { return l.rfind("image ", 0) == 0 && l.find(" from ") == std::string::npos; }),
+    EXPECT_EQ(std::count_if(drawer.log.begin(), drawer.log.end(),
+                            [](const std::string& l) {
+                                return l.rfind("image ", 0) == 0 && l.find(" from ") == std::string::npos;
+                            }),
               1);  // the tile's thumbnail only
     key('Z');
     click(*preview().cell_buttons()[0]);

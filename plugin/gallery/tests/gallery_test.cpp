@@ -208,7 +208,8 @@ TEST_F(Gallery, OnlyNewOrChangedFilesAreDecodedAgain) {
 TEST_F(Gallery, DamagedCacheValueIsDroppedAndTheThumbnailMadeAgain) {
     const kdsdk::file_path image = capture("a.png", png_bytes(192, 108), t0 + 3);
     for (const std::vector<std::uint8_t>& damage :
-         {std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, std::vector<std::uint8_t>{1, 2, 3}}) {
+         {std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
+          std::vector<std::uint8_t>{1, 2, 3}}) {
         {
             kdsdk::make_dir(quorix::thumbnail_cache_path().stem());
             kdsdk::blob_cache cache;
@@ -240,9 +241,9 @@ TEST_F(Gallery, HeaderCountsFollowTheSelection) {
         const char* suffix;
         bool copy;
     };
-    for (const count_case& c : {count_case{1, "", true}, count_case{2, "(2)", false}, count_case{99, "(99)", false},
-                                count_case{100, "(99+)", false}, count_case{150, "(99+)", false},
-                                count_case{0, "", false}}) {
+    for (const count_case& c :
+         {count_case{1, "", true}, count_case{2, "(2)", false}, count_case{99, "(99)", false},
+          count_case{100, "(99+)", false}, count_case{150, "(99+)", false}, count_case{0, "", false}}) {
         SCOPED_TRACE(c.n);
         gallery().set_selection({order.begin(), order.begin() + static_cast<std::ptrdiff_t>(c.n)});
         EXPECT_EQ(gallery().export_button.suffix(), c.suffix);
@@ -276,8 +277,8 @@ TEST_F(Gallery, HeaderButtonDrawsIconCaptionAndDimmedCountAsOneGroup) {
     const int x0 = (90 - cw - iw - sw - 9) / 2;
     EXPECT_TRUE(has("text " + std::to_string(x0 + iw + 5) + " 0 90 18 Export")) << ::testing::PrintToString(log);
     EXPECT_TRUE(has("text " + std::to_string(x0 + iw + cw + 9) + " 0 90 18 (2)"));
-    EXPECT_TRUE(has("image " + std::to_string(x0) + " " + std::to_string((18 - ih) / 2) + " " + std::to_string(iw) + " " +
-                    std::to_string(ih) + " from 0 0 " + std::to_string(iw) + " " + std::to_string(ih)));
+    EXPECT_TRUE(has("image " + std::to_string(x0) + " " + std::to_string((18 - ih) / 2) + " " + std::to_string(iw) +
+                    " " + std::to_string(ih) + " from 0 0 " + std::to_string(iw) + " " + std::to_string(ih)));
 }
 
 TEST_F(Gallery, UpAndDownMoveTheSingleSelection) {
@@ -356,7 +357,7 @@ TEST_F(Gallery, TilesTakeTheListWidthAndTheGapsBetweenThem) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         const int tw = list_w - 19;
         EXPECT_EQ(order[i]->rect(), (kdsdk::ivec4{0, static_cast<int>(i) * (static_cast<int>(tw * 0.5625f) + 9), tw,
-                                                   static_cast<int>(tw * 0.5625f)}));
+                                                  static_cast<int>(tw * 0.5625f)}));
     }
     EXPECT_EQ(gallery().list_panel.rect(), (kdsdk::ivec4{0, 0, list_w - 18, gallery().split.first_pane->rect().h}));
     EXPECT_EQ(gallery().scroll_bar.rect().x, list_w - 18);

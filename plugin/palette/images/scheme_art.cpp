@@ -58,9 +58,7 @@ shape round_box(double x0, double y0, double x1, double y1, double r) {
 }
 // The border of a box, t thick, lying inside the box.
 shape box_outline(double x0, double y0, double x1, double y1, double t) {
-    return [=](double x, double y) {
-        return box(x0, y0, x1, y1)(x, y) && !box(x0 + t, y0 + t, x1 - t, y1 - t)(x, y);
-    };
+    return [=](double x, double y) { return box(x0, y0, x1, y1)(x, y) && !box(x0 + t, y0 + t, x1 - t, y1 - t)(x, y); };
 }
 shape triangle(double ax, double ay, double bx, double by, double cx, double cy) {
     return [=](double x, double y) {
@@ -81,8 +79,7 @@ shape minus(shape a, shape b) {
 }
 
 // A picture of `frames` equal frames, each the symbol in the tone of its state.
-picture framed(int w, int h, int frames, variant v, const shape& symbol, bool single_tone = false,
-               tone single = {}) {
+picture framed(int w, int h, int frames, variant v, const shape& symbol, bool single_tone = false, tone single = {}) {
     const int fh = h / frames;
     picture p{w, h, true, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
     for (int f = 0; f < frames; ++f) {
@@ -153,10 +150,11 @@ shape swap_arrows() {
 }
 
 // A sheet in front of another: the back one shows only where the front one is not.
-shape two_sheets(double front_x0, double front_y0, double front_x1, double front_y1, double back_x0,
-                 double back_y0, double back_x1, double back_y1, double t) {
-    return any({box_outline(front_x0, front_y0, front_x1, front_y1, t),
-                minus(box_outline(back_x0, back_y0, back_x1, back_y1, t), box(front_x0, front_y0, front_x1, front_y1))});
+shape two_sheets(double front_x0, double front_y0, double front_x1, double front_y1, double back_x0, double back_y0,
+                 double back_x1, double back_y1, double t) {
+    return any(
+        {box_outline(front_x0, front_y0, front_x1, front_y1, t),
+         minus(box_outline(back_x0, back_y0, back_x1, back_y1, t), box(front_x0, front_y0, front_x1, front_y1))});
 }
 
 shape cross(double lo, double hi, double t) { return any({stroke(lo, lo, hi, hi, t), stroke(hi, lo, lo, hi, t)}); }
@@ -187,7 +185,9 @@ picture export_small(variant v) { return framed(54, 144, 3, v, tray_arrow()); }
 picture maximize(variant v) {
     return framed(40, 120, 3, v, any({box_outline(0.2, 0.2, 0.8, 0.8, 0.08), box(0.2, 0.2, 0.8, 0.3)}));
 }
-picture restore(variant v) { return framed(44, 132, 3, v, two_sheets(0.16, 0.34, 0.66, 0.84, 0.34, 0.16, 0.84, 0.66, 0.08)); }
+picture restore(variant v) {
+    return framed(44, 132, 3, v, two_sheets(0.16, 0.34, 0.66, 0.84, 0.34, 0.16, 0.84, 0.66, 0.08));
+}
 picture actual_size(variant v) {
     return framed(96, 288, 3, v, any({box_outline(0.16, 0.16, 0.84, 0.84, 0.06), box(0.38, 0.38, 0.62, 0.62)}));
 }

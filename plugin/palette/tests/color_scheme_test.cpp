@@ -55,12 +55,21 @@ const colour_case colour_cases[] = {
     {"effects_header_color", &S::effects_header_color, {0, 0.443f, 0.737f, 1}, {0, 0.443f, 0.737f, 1}},
     {"presets_header_color", &S::presets_header_color, {0.753f, 0.09f, 0.082f, 1}, {0.753f, 0.09f, 0.082f, 1}},
     {"shortcuts_back_color", &S::shortcuts_back_color, {0.051f, 0.051f, 0.051f, 1}, {0.95f, 0.95f, 0.95f, 1}},
-    {"shortcut_hover_back_color", &S::shortcut_hover_back_color, {0.129f, 0.129f, 0.129f, 1}, {0.871f, 0.871f, 0.871f, 1}},
+    {"shortcut_hover_back_color",
+     &S::shortcut_hover_back_color,
+     {0.129f, 0.129f, 0.129f, 1},
+     {0.871f, 0.871f, 0.871f, 1}},
     {"shortcut_label_color", &S::shortcut_label_color, {0.0012f, 0.4705f, 0.7682f, 1}, {0.0012f, 0.4705f, 0.7682f, 1}},
     {"shortcut_label_hover_color", &S::shortcut_label_hover_color, {1, 1, 1, 1}, {0, 0, 0, 1}},
     {"shortcut_number_color", &S::shortcut_number_color, {0.3f, 0.3f, 0.3f, 1}, {0.7f, 0.7f, 0.7f, 1}},
-    {"shortcut_separator_color", &S::shortcut_separator_color, {0.137f, 0.137f, 0.137f, 1}, {0.863f, 0.863f, 0.863f, 1}},
-    {"shortcut_other_border_color", &S::shortcut_other_border_color, {0.298f, 0.298f, 0.298f, 1}, {0.702f, 0.702f, 0.702f, 1}},
+    {"shortcut_separator_color",
+     &S::shortcut_separator_color,
+     {0.137f, 0.137f, 0.137f, 1},
+     {0.863f, 0.863f, 0.863f, 1}},
+    {"shortcut_other_border_color",
+     &S::shortcut_other_border_color,
+     {0.298f, 0.298f, 0.298f, 1},
+     {0.702f, 0.702f, 0.702f, 1}},
     {"tooltip_back_color", &S::tooltip_back_color, {0.12f, 0.12f, 0.12f, 1}, {0.88f, 0.88f, 0.88f, 1}},
     {"tooltip_text_color", &S::tooltip_text_color, {0.72f, 0.72f, 0.72f, 1}, {0.28f, 0.28f, 0.28f, 1}},
     {"input_back_color", &S::input_back_color, {0.094f, 0.094f, 0.094f, 1}, {0.906f, 0.906f, 0.906f, 1}},
@@ -80,7 +89,10 @@ const colour_case colour_cases[] = {
     {"prefs_back_color", &S::prefs_back_color, {0.149f, 0.149f, 0.149f, 1}, {0.851f, 0.851f, 0.851f, 1}},
     {"prefs_text_color", &S::prefs_text_color, {0.859f, 0.859f, 0.859f, 1}, {0.141f, 0.141f, 0.141f, 1}},
     {"prefs_line_color", &S::prefs_line_color, {0.314f, 0.314f, 0.314f, 1}, {0.616f, 0.616f, 0.616f, 1}},
-    {"prefs_column_line_color", &S::prefs_column_line_color, {0.314f, 0.314f, 0.314f, 0.4f}, {0.616f, 0.616f, 0.616f, 0.4f}},
+    {"prefs_column_line_color",
+     &S::prefs_column_line_color,
+     {0.314f, 0.314f, 0.314f, 0.4f},
+     {0.616f, 0.616f, 0.616f, 0.4f}},
     {"prefs_list_back_color", &S::prefs_list_back_color, {0.094f, 0.094f, 0.094f, 1}, {0.894f, 0.894f, 0.894f, 1}},
     {"prefs_row_back_color", &S::prefs_row_back_color, {0.094f, 0.094f, 0.094f, 1}, {0.894f, 0.894f, 0.894f, 1}},
     {"prefs_row_hover_color", &S::prefs_row_hover_color, {0, 0.443f, 0.737f, 1}, {0, 0.443f, 0.737f, 1}},
@@ -89,7 +101,10 @@ const colour_case colour_cases[] = {
     {"gallery_border_color", &S::gallery_border_color, {0.298f, 0.298f, 0.298f, 1}, {0.702f, 0.702f, 0.702f, 1}},
     {"gallery_back_color", &S::gallery_back_color, {0.078f, 0.078f, 0.078f, 1}, {0.835f, 0.835f, 0.835f, 1}},
     {"gallery_title_color", &S::gallery_title_color, {0.125f, 0.125f, 0.125f, 1}, {0.875f, 0.875f, 0.875f, 1}},
-    {"thumbnail_list_back_color", &S::thumbnail_list_back_color, {0.094f, 0.094f, 0.094f, 1}, {0.851f, 0.851f, 0.851f, 1}},
+    {"thumbnail_list_back_color",
+     &S::thumbnail_list_back_color,
+     {0.094f, 0.094f, 0.094f, 1},
+     {0.851f, 0.851f, 0.851f, 1}},
     {"thumbnail_back_color", &S::thumbnail_back_color, {0.094f, 0.094f, 0.094f, 1}, {0.906f, 0.906f, 0.906f, 1}},
     {"selection_color", &S::selection_color, {0, 0.443f, 0.737f, 1}, {0, 0.443f, 0.737f, 1}},
     {"gallery_text_color", &S::gallery_text_color, {0.764f, 0.764f, 0.764f, 1}, {0.236f, 0.236f, 0.236f, 1}},
@@ -101,7 +116,10 @@ const colour_case colour_cases[] = {
     {"swap_border_color", &S::swap_border_color, {0.075f, 0.075f, 0.075f, 1}, {0.925f, 0.925f, 0.925f, 1}},
     {"popup_back_color", &S::popup_back_color, {0.106f, 0.106f, 0.106f, 1}, {0.894f, 0.894f, 0.894f, 1}},
     {"popup_text_color", &S::popup_text_color, {1, 1, 1, 1}, {0, 0, 0, 1}},
-    {"popup_button_hover_text_color", &S::popup_button_hover_text_color, {0, 0.533f, 0.753f, 1}, {0, 0.533f, 0.753f, 1}},
+    {"popup_button_hover_text_color",
+     &S::popup_button_hover_text_color,
+     {0, 0.533f, 0.753f, 1},
+     {0, 0.533f, 0.753f, 1}},
     {"button_back_color", &S::button_back_color, {0.106f, 0.106f, 0.106f, 1}, {0.894f, 0.894f, 0.894f, 1}},
     {"button_hover_color", &S::button_hover_color, {0, 0.443f, 0.737f, 1}, {0, 0.443f, 0.737f, 1}},
     {"button_text_color", &S::button_text_color, {1, 1, 1, 0.6f}, {0, 0, 0, 0.6f}},
@@ -123,9 +141,9 @@ TEST(ColorSchemes, EveryColourOfBothSchemes) {
 
 TEST(ColorSchemes, LabelsFlashHeaderDotsAndHighlightsAreTheSameInBoth) {
     const std::vector<S> schemes = build_color_schemes();
-    for (vec4 S::*field : {&S::shortcut_label_color, &S::flash_color, &S::effects_header_color,
-                           &S::presets_header_color, &S::selection_color, &S::prefs_row_hover_color,
-                           &S::button_hover_color, &S::popup_button_hover_text_color}) {
+    for (vec4 S::*field :
+         {&S::shortcut_label_color, &S::flash_color, &S::effects_header_color, &S::presets_header_color,
+          &S::selection_color, &S::prefs_row_hover_color, &S::button_hover_color, &S::popup_button_hover_text_color}) {
         EXPECT_EQ(schemes[0].*field, schemes[1].*field);
     }
 }
@@ -241,13 +259,13 @@ const content_case content_cases[] = {
     {"delete_image", {0.5, 0.5}, {0.5, 0.25}},              // the cross's middle; above it
     {"export_image", {0.5, 0.82}, {0.5, 0.75}},
     {"close_image", {0.5, 0.5}, {0.5, 0.25}},
-    {"maximize_image", {0.5, 0.25}, {0.5, 0.55}},           // the title bar; the inside
-    {"restore_image", {0.2, 0.6}, {0.4, 0.6}},              // the front window's edge; its inside
-    {"actual_size_image", {0.5, 0.5}, {0.3, 0.3}},          // the middle square; the gap around it
-    {"fit_image", {0.18, 0.25}, {0.5, 0.5}},                // a corner bracket; the middle
-    {"row_remove_image", {0.5, 0.5}, {0.5, 0.35}},          // the minus bar; inside the ring
+    {"maximize_image", {0.5, 0.25}, {0.5, 0.55}},   // the title bar; the inside
+    {"restore_image", {0.2, 0.6}, {0.4, 0.6}},      // the front window's edge; its inside
+    {"actual_size_image", {0.5, 0.5}, {0.3, 0.3}},  // the middle square; the gap around it
+    {"fit_image", {0.18, 0.25}, {0.5, 0.5}},        // a corner bracket; the middle
+    {"row_remove_image", {0.5, 0.5}, {0.5, 0.35}},  // the minus bar; inside the ring
     {"row_clear_image", {0.5, 0.5}, {0.5, 0.3}},
-    {"choice_arrow_image", {0.5, 0.2}, {0.05, 0.9}},        // the arrow's top middle; a bottom corner
+    {"choice_arrow_image", {0.5, 0.2}, {0.05, 0.9}},  // the arrow's top middle; a bottom corner
 };
 
 TEST(ColorSchemes, SymbolsAreWhereTheyAreDrawnInTheToneOfEachState) {
@@ -283,10 +301,10 @@ TEST(ColorSchemes, ButtonFramesReadNormalHoverDisabledPressed) {
     ASSERT_TRUE(dark && light);
     // The camera body at (28, 56) of each 112-pixel frame.
     auto body = [](const decoded_png& p, int f) { return px(p, 28, f * 112 + 56); };
-    EXPECT_GT(body(*dark, 1)[0], body(*dark, 0)[0]);   // hover brighter than normal on Dark
-    EXPECT_LT(body(*dark, 2)[0], body(*dark, 0)[0]);   // disabled dimmer
-    EXPECT_LT(body(*light, 1)[0], body(*light, 0)[0]); // on Light, hover is darker
-    EXPECT_GT(body(*light, 2)[0], body(*light, 0)[0]); // and disabled paler
+    EXPECT_GT(body(*dark, 1)[0], body(*dark, 0)[0]);    // hover brighter than normal on Dark
+    EXPECT_LT(body(*dark, 2)[0], body(*dark, 0)[0]);    // disabled dimmer
+    EXPECT_LT(body(*light, 1)[0], body(*light, 0)[0]);  // on Light, hover is darker
+    EXPECT_GT(body(*light, 2)[0], body(*light, 0)[0]);  // and disabled paler
     for (const auto* p : {&*dark, &*light}) {
         const std::uint8_t* pressed = body(*p, 3);
         EXPECT_EQ(pressed[0], 0x00);  // pressed in the accent blue
@@ -305,9 +323,9 @@ TEST(ColorSchemes, CheckBoxIsAClearAndATickedBoxOnThePreferencesGround) {
         EXPECT_EQ(ground.r, static_cast<int>(s.prefs_back_color.r * 255 + 0.5f));
         for (int f = 0; f < 2; ++f) EXPECT_EQ(px(*png, 0, f * 14)[0], ground.r) << f;  // corners are ground
         EXPECT_EQ(px(*png, 7, 1)[0], scheme_art::check_frame(v).r);                    // clear: an outline
-        EXPECT_EQ(px(*png, 7, 7)[0], ground.r);                                         // empty inside
-        EXPECT_EQ(px(*png, 3, 14 + 3)[2], scheme_art::check_fill().b);                  // ticked: filled
-        EXPECT_GT(px(*png, 8, 14 + 7)[0], 0xC0);                                        // with a white tick
+        EXPECT_EQ(px(*png, 7, 7)[0], ground.r);                                        // empty inside
+        EXPECT_EQ(px(*png, 3, 14 + 3)[2], scheme_art::check_fill().b);                 // ticked: filled
+        EXPECT_GT(px(*png, 8, 14 + 7)[0], 0xC0);                                       // with a white tick
     }
 }
 
@@ -329,13 +347,12 @@ protected:
         theme::plugin_map.clear();
         win.create("palette", {100, 100, 300, 260}, 0);
         kdsdk::ui::widget& root = win.root();
-        kdsdk::ui::event_manager::instance()->add_event(&root, &painter, kdsdk::ui::event_type::draw,
-                                                        [this](const kdsdk::ui::event_info&) {
-                                                            kdsdk::ui::drawer* d = win.drawer();
-                                                            d->set_brush_color(
-                                                                win.root().theme().get_style<vec4>("default_back_color"));
-                                                            d->draw_rect({0, 0, 300, 260});
-                                                        });
+        kdsdk::ui::event_manager::instance()->add_event(
+            &root, &painter, kdsdk::ui::event_type::draw, [this](const kdsdk::ui::event_info&) {
+                kdsdk::ui::drawer* d = win.drawer();
+                d->set_brush_color(win.root().theme().get_style<vec4>("default_back_color"));
+                d->draw_rect({0, 0, 300, 260});
+            });
         for (int i = 0; i < 6; ++i) {
             toolbar[i].create(root, {i * 30, 0, 28, 28});
             widgets.toolbar[i] = &toolbar[i];
@@ -372,9 +389,9 @@ protected:
     // What the scheme's widgets read, key by key.
     void expect_styled(const S& s) {
         EXPECT_EQ(win.root().theme().get_style<vec4>("default_back_color"), s.window_back_color);
-        const image_stream S::*images[6] = {&S::screenshot_button_image, &S::export_button_image,
-                                            &S::gallery_button_image,    &S::settings_button_image,
-                                            &S::logo_image,              &S::news_badge_image};
+        const image_stream S::*images[6] = {
+            &S::screenshot_button_image, &S::export_button_image, &S::gallery_button_image,
+            &S::settings_button_image,   &S::logo_image,          &S::news_badge_image};
         for (int i = 0; i < 6; ++i) {
             const image_stream got = toolbar[i].theme().get_style<image_stream>("button_back_image");
             EXPECT_EQ(got.data, (s.*images[i]).data) << i;

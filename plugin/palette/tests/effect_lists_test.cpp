@@ -16,35 +16,29 @@ using quorix::EffectListEntry;
 
 namespace {
 
-const std::vector<EffectEntry>& catalogue()
-{
+const std::vector<EffectEntry>& catalogue() {
     static const std::vector<EffectEntry> c = qx_palette::sample_catalogue();
     return c;
 }
 
-const EffectEntry* by_key(int key)
-{
+const EffectEntry* by_key(int key) {
     for (const auto& e : catalogue()) {
-        if (e.key == key)
-            return &e;
+        if (e.key == key) return &e;
     }
     return nullptr;
 }
 
 // "key>effect-key" or "key>effect-key#override-key" per entry, to compare lists at a glance.
-std::string describe(const std::vector<EffectListEntry>& list)
-{
+std::string describe(const std::vector<EffectListEntry>& list) {
     std::string out;
     for (const auto& e : list) {
-        if (!out.empty())
-            out += " | ";
+        if (!out.empty()) out += " | ";
         if (!e.effect) {
             out += "(empty)";
             continue;
         }
         out += e.key + ">" + std::to_string(e.effect->key);
-        if (e.override_effect)
-            out += std::string("#") + std::to_string(e.override_effect->key);
+        if (e.override_effect) out += std::string("#") + std::to_string(e.override_effect->key);
     }
     return out;
 }
@@ -54,15 +48,13 @@ struct parsed {
     std::string favourites;
 };
 
-parsed parse_search(const std::string& text)
-{
+parsed parse_search(const std::string& text) {
     std::vector<EffectListEntry> blacklist, favourites;
     quorix::parse_search_text(text, catalogue(), blacklist, favourites);
     return {describe(blacklist), describe(favourites)};
 }
 
-std::string parse_shortcuts(const std::string& text)
-{
+std::string parse_shortcuts(const std::string& text) {
     std::vector<EffectListEntry> slots(quorix::shortcut_slot_count);
     quorix::parse_shortcuts_text(text, catalogue(), slots);
     return describe(slots);
@@ -70,8 +62,7 @@ std::string parse_shortcuts(const std::string& text)
 
 }  // namespace
 
-TEST(SearchFileGrammar, LineForms)
-{
+TEST(SearchFileGrammar, LineForms) {
     const struct {
         const char* line;
         const char* blacklist;
@@ -85,10 +76,10 @@ TEST(SearchFileGrammar, LineForms)
         {"  G B  =gaussian blur#  Drop Shadow ", "", "g b>10#12"},
         {"-Drop Shadow", "drop shadow>12", ""},
         {"-drop shadow # gaussian blur", "drop shadow>12", ""},  // a blacklist entry keeps no override
-        {"- drop shadow", "", ""},                                 // a blank after the dash names nothing
-        {"glow", "", "glow>-1"},                                   // the first entry of a name
+        {"- drop shadow", "", ""},                               // a blank after the dash names nothing
+        {"glow", "", "glow>-1"},                                 // the first entry of a name
         {"--minus", "-minus>32", ""},
-        {"x = -minus", "", "x>32"},                                // with an alias the dash is the name's
+        {"x = -minus", "", "x>32"},  // with an alias the dash is the name's
         {"drop shadow # no such effect", "", "drop shadow>12"},
         {"drop shadow #", "", "drop shadow>12"},
         {"no such effect", "", ""},
@@ -99,9 +90,9 @@ TEST(SearchFileGrammar, LineForms)
         {"x =", "", ""},
         {"=", "", ""},
         {"-", "", ""},
-        {"= drop shadow", "", ">12"},                              // an empty alias is still an alias
-        {"a=b", "", ""},                                           // "a" is the alias of "b", not "A=B"
-        {"c#sharp", "", ""},                                       // "c" with override "sharp"
+        {"= drop shadow", "", ">12"},  // an empty alias is still an alias
+        {"a=b", "", ""},               // "a" is the alias of "b", not "A=B"
+        {"c#sharp", "", ""},           // "c" with override "sharp"
     };
     for (const auto& c : cases) {
         const parsed p = parse_search(c.line);
@@ -110,29 +101,27 @@ TEST(SearchFileGrammar, LineForms)
     }
 }
 
-TEST(SearchFileGrammar, WholeFilesKeepLineOrderAndDuplicates)
-{
+TEST(SearchFileGrammar, WholeFilesKeepLineOrderAndDuplicates) {
     const parsed p = parse_search("tint\r\n\n-noise\nTint\nfx = echo # fill\n-curves\ngarbage\n-noise");
     EXPECT_EQ(p.blacklist, "noise>19 | curves>15 | noise>19");
     EXPECT_EQ(p.favourites, "tint>16 | tint>16 | fx>20#17");
 }
 
-TEST(ShortcutsFileGrammar, LinesFillTheSlotsInOrder)
-{
+TEST(ShortcutsFileGrammar, LinesFillTheSlotsInOrder) {
     const struct {
         const char* text;
         const char* slots;
     } cases[] = {
         {"Blur = gaussian blur", "Blur>10"},
         {"  My Glow  =  GLOW  ", "My Glow>-1"},
-        {"A#1 = tint # note", ""},                  // "#" has no meaning: "tint # note" is no effect
+        {"A#1 = tint # note", ""},  // "#" has no meaning: "tint # note" is no effect
         {"A#1 = tint", "A#1>16"},
-        {"L = a=b", "L>30"},                       // the name is all after the first "="
+        {"L = a=b", "L>30"},  // the name is all after the first "="
         {"= tint", ">16"},
-        {"tint", ""},                              // no "=": skipped
-        {"X =   ", ""},                            // no name: skipped
-        {"X = padded", "X>33"},                    // names are compared trimmed
-        {"X = nothing\nY = tint", "Y>16"},         // a missing effect uses no slot
+        {"tint", ""},                       // no "=": skipped
+        {"X =   ", ""},                     // no name: skipped
+        {"X = padded", "X>33"},             // names are compared trimmed
+        {"X = nothing\nY = tint", "Y>16"},  // a missing effect uses no slot
     };
     for (const auto& c : cases) {
         std::string want = c.slots;
@@ -142,24 +131,21 @@ TEST(ShortcutsFileGrammar, LinesFillTheSlotsInOrder)
         for (std::size_t at = 0; at < got.size();) {
             const std::size_t bar = got.find(" | ", at);
             const std::string part = got.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
-            if (part != "(empty)")
-                filled += (filled.empty() ? "" : " | ") + part;
-            if (bar == std::string::npos)
-                break;
+            if (part != "(empty)") filled += (filled.empty() ? "" : " | ") + part;
+            if (bar == std::string::npos) break;
             at = bar + 3;
         }
         EXPECT_EQ(filled, want) << "text: \"" << c.text << "\"";
     }
 }
 
-TEST(ShortcutsFileGrammar, TwelveLinesFillNineSlots)
-{
-    const char* names[] = {"gaussian blur", "glow", "drop shadow", "fast box blur", "curves", "tint",
-                           "fill", "stroke", "noise", "echo", "grid", "levels (individual controls)"};
+TEST(ShortcutsFileGrammar, TwelveLinesFillNineSlots) {
+    const char* names[] = {"gaussian blur", "glow", "drop shadow", "fast box blur",
+                           "curves",        "tint", "fill",        "stroke",
+                           "noise",         "echo", "grid",        "levels (individual controls)"};
     std::string text;
     int n = 0;
-    for (const char* name : names)
-        text += std::string("S") + std::to_string(++n) + " = " + name + "\n";
+    for (const char* name : names) text += std::string("S") + std::to_string(++n) + " = " + name + "\n";
     std::vector<EffectListEntry> slots;
     scratch_folder dir;
     write_bytes(dir.at("effects_shortcuts.txt"), text_bytes(text));
@@ -167,8 +153,7 @@ TEST(ShortcutsFileGrammar, TwelveLinesFillNineSlots)
     EXPECT_EQ(describe(slots), "S1>10 | S2>-1 | S3>12 | S4>13 | S5>15 | S6>16 | S7>17 | S8>18 | S9>19");
 }
 
-TEST(ListFiles, WritersProduceTheDocumentedText)
-{
+TEST(ListFiles, WritersProduceTheDocumentedText) {
     std::vector<EffectListEntry> blacklist{{"noise", by_key(19), nullptr}, {"curves", by_key(15), nullptr}};
     std::vector<EffectListEntry> favourites{
         {"tint", by_key(16), nullptr},
@@ -185,15 +170,13 @@ TEST(ListFiles, WritersProduceTheDocumentedText)
     EXPECT_EQ(quorix::search_file_text({}, {}), "");
 }
 
-TEST(ListFiles, SavedListsComeBackAsSaved)
-{
+TEST(ListFiles, SavedListsComeBackAsSaved) {
     scratch_folder dir;
     std::vector<EffectListEntry> blacklist{{"noise", by_key(19), nullptr}, {"-minus", by_key(32), nullptr}};
     std::vector<EffectListEntry> favourites{
-        {"tint", by_key(16), nullptr},
-        {"levels (individual controls)", by_key(14), by_key(15)},
-        {"g#b", by_key(10), by_key(12)},  // "#" in an alias is before the "=", so it is safe
-        {"minus", by_key(32), nullptr},   // a leading dash after an alias is safe too
+        {"tint", by_key(16), nullptr},       {"levels (individual controls)", by_key(14), by_key(15)},
+        {"g#b", by_key(10), by_key(12)},      // "#" in an alias is before the "=", so it is safe
+        {"minus", by_key(32), nullptr},       // a leading dash after an alias is safe too
         {"c#sharp", by_key(12), by_key(31)},  // and "#" in an override
     };
     std::vector<EffectListEntry> slots(9);
@@ -217,8 +200,7 @@ TEST(ListFiles, SavedListsComeBackAsSaved)
     EXPECT_EQ(read_bytes(dir.at("effects_search.txt")), search);
 }
 
-TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
-{
+TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged) {
     // Each entry alone in the lists: either it comes back as itself or it is not written.
     const struct {
         const char* what;
@@ -310,8 +292,7 @@ TEST(ListFiles, NamesTheGrammarCannotCarryAreLeftOutNotChanged)
     }
 }
 
-TEST(ListFiles, AliasesAndLabelsWithBlanksAtTheirEndsAreWrittenTrimmed)
-{
+TEST(ListFiles, AliasesAndLabelsWithBlanksAtTheirEndsAreWrittenTrimmed) {
     // The reader trims them anyway: the entry is kept with the text it will read back as.
     scratch_folder dir;
     std::vector<EffectListEntry> favourites{
@@ -331,12 +312,10 @@ TEST(ListFiles, AliasesAndLabelsWithBlanksAtTheirEndsAreWrittenTrimmed)
     quorix::load_search_file(b2, f2, catalogue(), dir.path(""));
     quorix::load_shortcuts_file(s2, catalogue(), dir.path(""));
     EXPECT_EQ(describe(f2), "x>16 | gb>10#12 | tint>16");
-    EXPECT_EQ(describe(s2),
-              "Pad>16 | My Tint>16 | >12 | (empty) | (empty) | (empty) | (empty) | (empty) | (empty)");
+    EXPECT_EQ(describe(s2), "Pad>16 | My Tint>16 | >12 | (empty) | (empty) | (empty) | (empty) | (empty) | (empty)");
 }
 
-TEST(ListFiles, ReadingStopsAtAZeroByteAndMissingFilesReadEmpty)
-{
+TEST(ListFiles, ReadingStopsAtAZeroByteAndMissingFilesReadEmpty) {
     scratch_folder dir;
     bytes text = text_bytes("tint\n");
     text.push_back(0);
@@ -357,8 +336,7 @@ TEST(ListFiles, ReadingStopsAtAZeroByteAndMissingFilesReadEmpty)
     EXPECT_EQ(describe(slots).find(">"), std::string::npos);
 }
 
-TEST(ListFiles, EachFileIsReadFromTheUsersFolderWhenThereElseTheMachineWideOne)
-{
+TEST(ListFiles, EachFileIsReadFromTheUsersFolderWhenThereElseTheMachineWideOne) {
     scratch_folder dir;
     const kdsdk::file_path user = dir.path("user"), common = dir.path("common");
     dir.folder("user");
@@ -383,8 +361,7 @@ TEST(ListFiles, EachFileIsReadFromTheUsersFolderWhenThereElseTheMachineWideOne)
     EXPECT_EQ(read_bytes(dir.at("common/effects_search.txt")), text_bytes("tint\n"));  // never written
 }
 
-TEST(ListFiles, ASaveThatCannotWriteKeepsTheOldFile)
-{
+TEST(ListFiles, ASaveThatCannotWriteKeepsTheOldFile) {
     scratch_folder dir;
     dir.folder("lists");
     write_bytes(dir.at("lists/effects_search.txt"), text_bytes("tint\n"));

@@ -141,17 +141,24 @@ SearchResults four_passes(const std::string& text, const std::vector<EffectEntry
     if (text.empty()) return r;
     const std::string q = kdsdk::to_lower(text);
     auto offer = [&](const EffectEntry* e) {
-        for (const EffectEntry* t : r.effects) if (t == e) return;
-        for (const EffectEntry* t : r.presets) if (t == e) return;
-        for (const EffectListEntry& b : blacklist) if (b.effect == e) return;
+        for (const EffectEntry* t : r.effects)
+            if (t == e) return;
+        for (const EffectEntry* t : r.presets)
+            if (t == e) return;
+        for (const EffectListEntry& b : blacklist)
+            if (b.effect == e) return;
         (e->is_preset ? r.presets : r.effects).push_back(e);
     };
-    for (const auto& f : favourites) if (f.key.find(q) == 0) offer(f.effect);
-    for (const auto& f : favourites) if (f.key.find(q) != std::string::npos) offer(f.effect);
+    for (const auto& f : favourites)
+        if (f.key.find(q) == 0) offer(f.effect);
+    for (const auto& f : favourites)
+        if (f.key.find(q) != std::string::npos) offer(f.effect);
     r.favourite_effects = r.effects.size();
     r.favourite_presets = r.presets.size();
-    for (const auto& e : effects) if (e.lower_name.find(q) == 0) offer(&e);
-    for (const auto& e : effects) if (e.lower_name.find(q) != std::string::npos) offer(&e);
+    for (const auto& e : effects)
+        if (e.lower_name.find(q) == 0) offer(&e);
+    for (const auto& e : effects)
+        if (e.lower_name.find(q) != std::string::npos) offer(&e);
     return r;
 }
 

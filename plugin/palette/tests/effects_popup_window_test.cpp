@@ -27,40 +27,32 @@ using qx_test::scratch_folder;
 
 constexpr int vk_escape = 0x1B;
 
-std::string folder_text(const std::filesystem::path& p)
-{
-    return qx_test::utf8_of(p);
-}
+std::string folder_text(const std::filesystem::path& p) { return qx_test::utf8_of(p); }
 
-void write_text(const std::filesystem::path& p, const std::string& text)
-{
+void write_text(const std::filesystem::path& p, const std::string& text) {
     qx_test::write_bytes(p, qx_test::text_bytes(text));
 }
 
-std::string read_text(const std::filesystem::path& p)
-{
+std::string read_text(const std::filesystem::path& p) {
     const qx_test::bytes b = qx_test::read_bytes(p);
     return std::string(b.begin(), b.end());
 }
 
 class PaletteWindow : public ::testing::Test {
 protected:
-    explicit PaletteWindow(int dpi = 96)
-    {
+    explicit PaletteWindow(int dpi = 96) {
         host.set_screen_dpi(dpi);
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = folder_text(dir.at("capture"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
     }
-    ~PaletteWindow() override
-    {
+    ~PaletteWindow() override {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
     }
 
-    EffectsPopupWindow& palette()
-    {
+    EffectsPopupWindow& palette() {
         if (!palette_) {
             palette_ = std::make_unique<EffectsPopupWindow>(parent, &settings);
             palette_->set_state_observer([this](const quorix::palette_state& s) { states.push_back(s.describe()); });
@@ -68,31 +60,28 @@ protected:
         return *palette_;
     }
     ui::headless::headless_window& native() { return static_cast<ui::headless::headless_window&>(palette().native()); }
-    ui::headless::headless_drawer& drawer() { return static_cast<ui::headless::headless_drawer&>(palette().drawer()->native()); }
+    ui::headless::headless_drawer& drawer() {
+        return static_cast<ui::headless::headless_drawer&>(palette().drawer()->native());
+    }
 
     // The shortcut's road: the command shows the window, the system then gives it the focus.
-    int open(const std::string& layer = "Solid 1", const std::string& comp = "Comp 1")
-    {
+    int open(const std::string& layer = "Solid 1", const std::string& comp = "Comp 1") {
         const int result = palette().run_command("Demo", comp, layer, quorix::palette_show);
-        if (palette().is_shown())
-            host.post_event(palette(), ui::event_type::focus_gained);
+        if (palette().is_shown()) host.post_event(palette(), ui::event_type::focus_gained);
         host.dispatch_all();
         return result;
     }
     ivec4 frame() { return native().get_frame_rect(); }
-    std::vector<std::string> drawn()
-    {
+    std::vector<std::string> drawn() {
         drawer().log.clear();
         palette().root().update();
         host.dispatch_all();
         return drawer().log;
     }
-    void fill_slot(std::size_t slot, int key)
-    {
+    void fill_slot(std::size_t slot, int key) {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         std::string text;
-        for (std::size_t i = 0; i < slot; ++i)
-            text += "x = nothing installed\n";
+        for (std::size_t i = 0; i < slot; ++i) text += "x = nothing installed\n";
         text += "L = " + qx_palette::named(catalogue, key).name + "\n";
         write_text(dir.at("local/Keldane/effects_shortcuts.txt"), text);
     }
@@ -107,8 +96,7 @@ protected:
     qx_test::scratch_data_folders data_folders{dir};
 };
 
-TEST_F(PaletteWindow, IsBuiltHiddenWithItsToolbarAndTooltips)
-{
+TEST_F(PaletteWindow, IsBuiltHiddenWithItsToolbarAndTooltips) {
     EffectsPopupWindow& p = palette();
     EXPECT_FALSE(p.is_shown());
     EXPECT_EQ(native().title(), "Effects Popup");
@@ -136,8 +124,7 @@ TEST_F(PaletteWindow, IsBuiltHiddenWithItsToolbarAndTooltips)
     ASSERT_NE(p.color_scheme(), nullptr);
 }
 
-TEST_F(PaletteWindow, FirstRunWritesTheUserSettingsFileOnlyWhenItIsMissing)
-{
+TEST_F(PaletteWindow, FirstRunWritesTheUserSettingsFileOnlyWhenItIsMissing) {
     const auto file = dir.at("local/Keldane/effects_settings");
     settings.shortcut = 3;
     palette();
@@ -155,8 +142,7 @@ TEST_F(PaletteWindow, FirstRunWritesTheUserSettingsFileOnlyWhenItIsMissing)
     EXPECT_EQ(back.shortcut, 3) << "an existing file is left alone";
 }
 
-TEST_F(PaletteWindow, CompactFormWithoutALayer)
-{
+TEST_F(PaletteWindow, CompactFormWithoutALayer) {
     host.set_cursor_position({800, 600});
     EXPECT_EQ(open("", ""), -1);
     EffectsPopupWindow& p = palette();
@@ -176,7 +162,8 @@ TEST_F(PaletteWindow, CompactFormWithoutALayer)
     EXPECT_FALSE(p.export_button.is_enabled());
     const auto log = drawn();
     EXPECT_NE(std::find(log.begin(), log.end(), "text 15 41 188 27 No layer is selected."), log.end());
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("image 12 10", 0) == 0; }), 0);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("image 12 10", 0) == 0; }), 0);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), "palette shown, compact form, 218 x 68 at (691, 532)");
 
@@ -187,8 +174,7 @@ TEST_F(PaletteWindow, CompactFormWithoutALayer)
     EXPECT_TRUE(p.export_button.is_enabled());
 }
 
-TEST_F(PaletteWindow, FullFormEmptiesTheSearchAndFocusesTheBoxLater)
-{
+TEST_F(PaletteWindow, FullFormEmptiesTheSearchAndFocusesTheBoxLater) {
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
     host.set_cursor_position({1000, 500});
@@ -215,8 +201,7 @@ TEST_F(PaletteWindow, FullFormEmptiesTheSearchAndFocusesTheBoxLater)
     EXPECT_EQ(states.back(), "palette shown, full form, 397 x 45 at (802, 455), search \"\", focus in the search box");
 }
 
-TEST_F(PaletteWindow, ShortcutsBarShowsWithAFilledSlotAndALayer)
-{
+TEST_F(PaletteWindow, ShortcutsBarShowsWithAFilledSlotAndALayer) {
     fill_slot(0, 11);
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
@@ -239,16 +224,12 @@ struct placement_case {
 };
 
 // Named by the case in test names.
-void PrintTo(const placement_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const placement_case& c, std::ostream* os) { *os << c.name; }
 
 class PalettePlacement : public PaletteWindow, public ::testing::WithParamInterface<placement_case> {};
 
 // Two monitors side by side, the second 1280 x 1024 to the right of the first.
-TEST_P(PalettePlacement, StaysWhollyOnTheNearestMonitor)
-{
+TEST_P(PalettePlacement, StaysWhollyOnTheNearestMonitor) {
     host.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     const placement_case& c = GetParam();
     host.set_cursor_position(c.cursor);
@@ -256,28 +237,26 @@ TEST_P(PalettePlacement, StaysWhollyOnTheNearestMonitor)
     EXPECT_EQ(frame(), (ivec4{c.top_left.x, c.top_left.y, 218, 68}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, PalettePlacement,
-    ::testing::Values(placement_case{"Middle", {960, 540}, {851, 472}},
-                      placement_case{"Left", {20, 540}, {0, 472}},
-                      placement_case{"Top", {960, 10}, {851, 0}},
-                      placement_case{"TopLeft", {3, 3}, {0, 0}},
-                      // The first monitor's bottom edge: the full rectangle, taskbar included.
-                      placement_case{"Bottom", {960, 1079}, {851, 1011}},
-                      placement_case{"RightOfFirst", {1915, 540}, {1702, 472}},
-                      placement_case{"SecondMonitorRight", {3195, 300}, {2982, 232}},
-                      placement_case{"SecondMonitorBottom", {2500, 1023}, {2391, 955}},
-                      // Below the second monitor's bottom, beside the taller first one.
-                      placement_case{"BelowSecond", {2500, 1070}, {2391, 956}}),
-    [](const ::testing::TestParamInfo<placement_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Edges, PalettePlacement,
+                         ::testing::Values(placement_case{"Middle", {960, 540}, {851, 472}},
+                                           placement_case{"Left", {20, 540}, {0, 472}},
+                                           placement_case{"Top", {960, 10}, {851, 0}},
+                                           placement_case{"TopLeft", {3, 3}, {0, 0}},
+                                           // The first monitor's bottom edge: the full rectangle, taskbar included.
+                                           placement_case{"Bottom", {960, 1079}, {851, 1011}},
+                                           placement_case{"RightOfFirst", {1915, 540}, {1702, 472}},
+                                           placement_case{"SecondMonitorRight", {3195, 300}, {2982, 232}},
+                                           placement_case{"SecondMonitorBottom", {2500, 1023}, {2391, 955}},
+                                           // Below the second monitor's bottom, beside the taller first one.
+                                           placement_case{"BelowSecond", {2500, 1070}, {2391, 956}}),
+                         [](const ::testing::TestParamInfo<placement_case>& info) { return info.param.name; });
 
 class PaletteAt144 : public PaletteWindow {
 protected:
     PaletteAt144() : PaletteWindow(144) {}
 };
 
-TEST_F(PaletteAt144, FullWidthIsTheRoundedPixelWidth)
-{
+TEST_F(PaletteAt144, FullWidthIsTheRoundedPixelWidth) {
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
     host.set_cursor_position({1500, 900});
@@ -291,16 +270,14 @@ TEST_F(PaletteAt144, FullWidthIsTheRoundedPixelWidth)
     EXPECT_EQ(frame(), (ivec4{1337, 798, 327, 102}));  // (891, 532) logical
 }
 
-TEST_F(PaletteWindow, EscapeEmptiesTheSearchAndKeepsThePaletteOpen)
-{
+TEST_F(PaletteWindow, EscapeEmptiesTheSearchAndKeepsThePaletteOpen) {
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
     host.set_cursor_position({900, 500});
     open();
     host.advance_time(250);
     ASSERT_EQ(p.focused_widget(), &p.search_box.inside);
-    for (char c : std::string("blur"))
-        host.post_char(p, static_cast<char16_t>(c));
+    for (char c : std::string("blur")) host.post_char(p, static_cast<char16_t>(c));
     host.dispatch_all();
     ASSERT_EQ(p.search_box.get_text(), "blur");
 
@@ -320,8 +297,7 @@ TEST_F(PaletteWindow, EscapeEmptiesTheSearchAndKeepsThePaletteOpen)
     EXPECT_EQ(states.back(), "palette hidden");
 }
 
-TEST_F(PaletteWindow, FocusLossHides)
-{
+TEST_F(PaletteWindow, FocusLossHides) {
     EffectsPopupWindow& p = palette();
     open();
     ASSERT_TRUE(p.is_shown());
@@ -333,8 +309,7 @@ TEST_F(PaletteWindow, FocusLossHides)
     EXPECT_TRUE(p.is_shown());
 }
 
-TEST_F(PaletteWindow, ShowRequestWhilePreferencesAreOpenIsRefused)
-{
+TEST_F(PaletteWindow, ShowRequestWhilePreferencesAreOpenIsRefused) {
     EffectsPopupWindow& p = palette();
     p.set_prefs_open(true);
     EXPECT_EQ(open(), -1);
@@ -344,8 +319,7 @@ TEST_F(PaletteWindow, ShowRequestWhilePreferencesAreOpenIsRefused)
     EXPECT_TRUE(p.is_shown());
 }
 
-TEST_F(PaletteWindow, PaintsToolbarBorderAndSearchIconInTheSchemeColours)
-{
+TEST_F(PaletteWindow, PaintsToolbarBorderAndSearchIconInTheSchemeColours) {
     EffectsPopupWindow& p = palette();
     open();
     const quorix::EffectsColorScheme& s = *p.color_scheme();
@@ -363,8 +337,7 @@ TEST_F(PaletteWindow, PaintsToolbarBorderAndSearchIconInTheSchemeColours)
     EXPECT_FALSE(has("text 15 18 367 27 No layer is selected."));
 }
 
-TEST_F(PaletteWindow, CatalogueReplacedRebuildsTheListsFromTheirFiles)
-{
+TEST_F(PaletteWindow, CatalogueReplacedRebuildsTheListsFromTheirFiles) {
     write_text(dir.at("local/Keldane/effects_search.txt"), "glow\n-noise\n");
     fill_slot(1, 12);
     EffectsPopupWindow& p = palette();

@@ -16,34 +16,27 @@ using quorix::EffectsSettings;
 
 namespace {
 
-bytes header()
-{
-    return bytes{'K', 'D', 'C', 'H', 'F', 0, 0, 1};
-}
+bytes header() { return bytes{'K', 'D', 'C', 'H', 'F', 0, 0, 1}; }
 
-void record(bytes& b, std::uint32_t tag, const bytes& payload)
-{
+void record(bytes& b, std::uint32_t tag, const bytes& payload) {
     put32(b, tag);
     put32(b, static_cast<std::uint32_t>(payload.size()));
     append(b, payload);
 }
 
-bytes i32(std::int32_t v)
-{
+bytes i32(std::int32_t v) {
     bytes b;
     put32(b, static_cast<std::uint32_t>(v));
     return b;
 }
 
-bytes i64(std::int64_t v)
-{
+bytes i64(std::int64_t v) {
     bytes b;
     put64(b, v);
     return b;
 }
 
-void expect_same(const EffectsSettings& a, const EffectsSettings& b)
-{
+void expect_same(const EffectsSettings& a, const EffectsSettings& b) {
     EXPECT_EQ(a.color_scheme, b.color_scheme);
     EXPECT_EQ(a.shortcut, b.shortcut);
     EXPECT_EQ(a.capture_folder, b.capture_folder);
@@ -59,8 +52,7 @@ void expect_same(const EffectsSettings& a, const EffectsSettings& b)
 
 }  // namespace
 
-TEST(EffectsSettingsInRegistry, DefaultsAreTheDocumentedOnes)
-{
+TEST(EffectsSettingsInRegistry, DefaultsAreTheDocumentedOnes) {
     const std::int64_t before = kdsdk::timer::get_current_microseconds() / 10'000'000;
     const EffectsSettings s;
     const std::int64_t after = kdsdk::timer::get_current_microseconds() / 10'000'000;
@@ -77,8 +69,7 @@ TEST(EffectsSettingsInRegistry, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(s.custom_key_name, "");
 }
 
-TEST(EffectsSettings, ShortcutTextListsTheSetModifiersInOrder)
-{
+TEST(EffectsSettings, ShortcutTextListsTheSetModifiersInOrder) {
     const struct {
         int ctrl, alt, shift, win;
         const char* name;
@@ -101,8 +92,7 @@ TEST(EffectsSettings, ShortcutTextListsTheSetModifiersInOrder)
     }
 }
 
-TEST(EffectsSettingsFile, FirstRunFileHoldsExactlyTheDefaultRecordsInOrder)
-{
+TEST(EffectsSettingsFile, FirstRunFileHoldsExactlyTheDefaultRecordsInOrder) {
     scratch_folder dir;
     EffectsSettings s;
     s.capture_folder = dir.path("not yet/Capture").to_string();
@@ -117,8 +107,7 @@ TEST(EffectsSettingsFile, FirstRunFileHoldsExactlyTheDefaultRecordsInOrder)
     record(expected, 5, i64(1'700'000'123));
     record(expected, 7, bytes{});
     record(expected, 8, i32(-1));
-    for (std::uint32_t tag = 9; tag <= 12; ++tag)
-        record(expected, tag, i32(0));
+    for (std::uint32_t tag = 9; tag <= 12; ++tag) record(expected, tag, i32(0));
     EXPECT_EQ(read_bytes(dir.at("effects_settings")), expected);
     // The capture folder is made with the settings, before any capture.
     EXPECT_TRUE(std::filesystem::is_directory(fs(kdsdk::file_path(s.capture_folder))));
@@ -127,8 +116,7 @@ TEST(EffectsSettingsFile, FirstRunFileHoldsExactlyTheDefaultRecordsInOrder)
     EXPECT_FALSE(std::filesystem::exists(dir.at("effects_shortcuts.txt")));
 }
 
-TEST(EffectsSettingsFile, WhatIsWrittenIsReadBack)
-{
+TEST(EffectsSettingsFile, WhatIsWrittenIsReadBack) {
     scratch_folder dir;
     for (int version : {0, 1}) {
         const EffectsSettings written = qx_palette::settings_version(version, dir.path("cap").to_string());
@@ -139,8 +127,7 @@ TEST(EffectsSettingsFile, WhatIsWrittenIsReadBack)
     }
 }
 
-TEST(EffectsSettingsFile, WriteListsAlsoWritesBothListFiles)
-{
+TEST(EffectsSettingsFile, WriteListsAlsoWritesBothListFiles) {
     scratch_folder dir;
     const auto catalogue = qx_palette::sample_catalogue();
     std::vector<quorix::EffectListEntry> favourites{{"glow", &qx_palette::named(catalogue, 11), nullptr}};
@@ -151,8 +138,7 @@ TEST(EffectsSettingsFile, WriteListsAlsoWritesBothListFiles)
     EXPECT_EQ(read_bytes(dir.at("effects_shortcuts.txt")), text_bytes("B = Gaussian Blur\n"));
 }
 
-TEST(EffectsSettingsFile, SaveAnswersWhetherTheFileWasWritten)
-{
+TEST(EffectsSettingsFile, SaveAnswersWhetherTheFileWasWritten) {
     scratch_folder dir;
     EffectsSettings s;
     s.capture_folder = dir.path("cap").to_string();
@@ -165,21 +151,20 @@ TEST(EffectsSettingsFile, SaveAnswersWhetherTheFileWasWritten)
     EXPECT_EQ(tree(dir.at("busy")), (std::vector<std::string>{"effects_settings/", "effects_settings/inside"}));
 }
 
-TEST(EffectsSettingsFile, RecordsAreReadByTagWhateverTheirOrderAndLength)
-{
+TEST(EffectsSettingsFile, RecordsAreReadByTagWhateverTheirOrderAndLength) {
     scratch_folder dir;
     bytes file = header();
-    record(file, 6, i32(99));                 // never written, skipped
-    record(file, 99, text_bytes("future"));   // unknown, skipped
-    record(file, 1, bytes{1, 0});             // too short for an int: absent
+    record(file, 6, i32(99));                // never written, skipped
+    record(file, 99, text_bytes("future"));  // unknown, skipped
+    record(file, 1, bytes{1, 0});            // too short for an int: absent
     record(file, 2, i32(3));
-    record(file, 2, i32(2));                  // a later record of a tag wins
-    record(file, 4, bytes{});                 // too short for the flag: absent
-    record(file, 5, bytes{1, 2, 3, 4, 5, 6, 7});  // too short for 64 bits: absent
+    record(file, 2, i32(2));                                   // a later record of a tag wins
+    record(file, 4, bytes{});                                  // too short for the flag: absent
+    record(file, 5, bytes{1, 2, 3, 4, 5, 6, 7});               // too short for 64 bits: absent
     record(file, 7, text_bytes(std::string("Num\0Lock", 8)));  // text up to the first zero
-    record(file, 8, bytes{0x4B, 0, 0, 0, 0xEE, 0xEE});  // longer: its first four bytes
+    record(file, 8, bytes{0x4B, 0, 0, 0, 0xEE, 0xEE});         // longer: its first four bytes
     record(file, 9, i32(1));
-    record(file, 12, bytes{5, 0, 0});         // too short: absent
+    record(file, 12, bytes{5, 0, 0});  // too short: absent
     record(file, 3, text_bytes("C:/Captures"));
     write_bytes(dir.at("effects_settings"), file);
 
@@ -200,8 +185,7 @@ TEST(EffectsSettingsFile, RecordsAreReadByTagWhateverTheirOrderAndLength)
     EXPECT_EQ(s.capture_folder, "C:/Captures");  // the user's own file: taken as it is
 }
 
-TEST(EffectsSettingsFile, DamagedOrForeignFilesLeaveTheRecordAlone)
-{
+TEST(EffectsSettingsFile, DamagedOrForeignFilesLeaveTheRecordAlone) {
     scratch_folder dir;
     bytes good = header();
     record(good, 2, i32(3));
@@ -216,11 +200,8 @@ TEST(EffectsSettingsFile, DamagedOrForeignFilesLeaveTheRecordAlone)
         int shortcut;
         int scheme;
     } cases[] = {
-        {"empty", bytes{}, 0, 0},
-        {"header only", header(), 0, 0},
-        {"cut in a record", cut, 3, 0},
-        {"foreign header", foreign, 0, 0},
-        {"short header", bytes{'K', 'D'}, 0, 0},
+        {"empty", bytes{}, 0, 0},          {"header only", header(), 0, 0},         {"cut in a record", cut, 3, 0},
+        {"foreign header", foreign, 0, 0}, {"short header", bytes{'K', 'D'}, 0, 0},
     };
     for (const auto& c : cases) {
         write_bytes(dir.at("effects_settings"), c.content);
@@ -236,13 +217,14 @@ TEST(EffectsSettingsFile, DamagedOrForeignFilesLeaveTheRecordAlone)
     EXPECT_EQ(s.shortcut, 0);
 }
 
-TEST(EffectsSettingsFile, UsersFileFirstThenTheMachineWideOne)
-{
+TEST(EffectsSettingsFile, UsersFileFirstThenTheMachineWideOne) {
     scratch_folder dir;
     const kdsdk::file_path user = dir.path("user"), common = dir.path("common");
     dir.folder("user");
     dir.folder("common");
-    const auto put = [&](const char* folder) { write_bytes(dir.at(std::string(folder) + "/effects_settings"), header()); };
+    const auto put = [&](const char* folder) {
+        write_bytes(dir.at(std::string(folder) + "/effects_settings"), header());
+    };
 
     auto c = quorix::choose_settings_file(user, common);
     EXPECT_TRUE(c.path.empty());
@@ -259,8 +241,7 @@ TEST(EffectsSettingsFile, UsersFileFirstThenTheMachineWideOne)
     EXPECT_TRUE(c.fallback);
 }
 
-TEST(EffectsSettingsFile, MachineWideCaptureFolderIsTakenOnlyWhenItExists)
-{
+TEST(EffectsSettingsFile, MachineWideCaptureFolderIsTakenOnlyWhenItExists) {
     scratch_folder dir;
     const std::string existing = dir.folder("shared captures").string();
     const std::string missing = dir.at("elsewhere/captures").string();

@@ -16,8 +16,7 @@ class ListEdits : public ::testing::Test {
 protected:
     const EffectEntry& e(int key) { return qx_palette::named(catalogue, key); }
     // Nine slots: a filled one for every key, an empty one for 0.
-    std::vector<EffectListEntry> slots_of(std::initializer_list<int> keys)
-    {
+    std::vector<EffectListEntry> slots_of(std::initializer_list<int> keys) {
         std::vector<EffectListEntry> slots;
         for (int k : keys)
             slots.push_back(k ? EffectListEntry{"S" + std::to_string(slots.size() + 1), &e(k)} : EffectListEntry{});
@@ -27,8 +26,7 @@ protected:
     std::vector<EffectEntry> catalogue = qx_palette::sample_catalogue();
 };
 
-TEST_F(ListEdits, FavouritesAndBlacklistTakeTheLowerCaseNameWithoutACheckForDoubles)
-{
+TEST_F(ListEdits, FavouritesAndBlacklistTakeTheLowerCaseNameWithoutACheckForDoubles) {
     std::vector<EffectListEntry> favourites, blacklist;
     quorix::add_list_entry(favourites, blacklist, e(12), false);
     quorix::add_list_entry(favourites, blacklist, e(12), false);
@@ -42,8 +40,7 @@ TEST_F(ListEdits, FavouritesAndBlacklistTakeTheLowerCaseNameWithoutACheckForDoub
     EXPECT_EQ(quorix::search_file_text(blacklist, favourites), "-Fast Box Blur\nDrop Shadow\nDrop Shadow\n");
 }
 
-TEST_F(ListEdits, CreateFillsTheFirstEmptySlotAndReplaceOnlyAFilledOne)
-{
+TEST_F(ListEdits, CreateFillsTheFirstEmptySlotAndReplaceOnlyAFilledOne) {
     // Slots 1 and 2 filled, 3 empty, 4 to 9 filled.
     std::vector<EffectListEntry> slots = slots_of({10, 11, 0, 12, 13, 14, 15, 16, 17, 18});
     slots.resize(quorix::shortcut_slot_count);
@@ -62,8 +59,7 @@ TEST_F(ListEdits, CreateFillsTheFirstEmptySlotAndReplaceOnlyAFilledOne)
     EXPECT_EQ(gap[1].effect, nullptr);
 }
 
-TEST_F(ListEdits, LabelsComeFromTheDisplayNameByCharacters)
-{
+TEST_F(ListEdits, LabelsComeFromTheDisplayNameByCharacters) {
     std::vector<EffectEntry> names = {qx_palette::effect(1, "blur"), qx_palette::effect(2, "Ab"),
                                       qx_palette::effect(3, "\xC3\xA9t\xC3\xA9"),
                                       qx_palette::effect(4, "\xE3\x81\xBC\xE3\x81\x8B\xE3\x81\x97")};
@@ -76,8 +72,7 @@ TEST_F(ListEdits, LabelsComeFromTheDisplayNameByCharacters)
     // The labels read back as written.
     std::vector<EffectListEntry> back(quorix::shortcut_slot_count);
     quorix::parse_shortcuts_text(quorix::shortcuts_file_text(slots), names, back);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(back[i].key, labels[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(back[i].key, labels[i]);
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ void PrintTo(const reply_case& c, std::ostream* os) { *os << c.name; }
 
 class NewsReply : public ::testing::TestWithParam<reply_case> {};
 
-TEST_P(NewsReply, GivesTheCountOfAWholeShortReplyAndZeroOtherwise)
-{
+TEST_P(NewsReply, GivesTheCountOfAWholeShortReplyAndZeroOtherwise) {
     const reply_case& c = GetParam();
     loopback_http_server server({c.status, c.body});
     ASSERT_FALSE(server.base_url().empty());
@@ -54,23 +53,22 @@ TEST_P(NewsReply, GivesTheCountOfAWholeShortReplyAndZeroOtherwise)
     EXPECT_EQ(seen->fields, (fields{{"updates", "1"}, {"time", "1700000000"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, NewsReply,
-    ::testing::Values(reply_case{"Three", 200, "3", 3}, reply_case{"Twelve", 200, "12", 12},
-                      reply_case{"NinetyNine", 200, "99", 99}, reply_case{"Zero", 200, "0", 0},
-                      reply_case{"Empty", 200, "", 0}, reply_case{"MinusOne", 200, "-1", -1},
-                      // Two bytes read as the runtime's atoi reads them.
-                      reply_case{"LeadingBlank", 200, " 7", 7}, reply_case{"DigitThenLetter", 200, "4x", 4},
-                      reply_case{"Letter", 200, "x", 0}, reply_case{"ThreeBytes", 200, "123", 0},
-                      reply_case{"SixtyTwoBytes", 200, std::string(62, '1'), 0},
-                      reply_case{"SixtyThreeBytes", 200, std::string(63, '1'), 0},
-                      reply_case{"LongPage", 200, std::string(5000, '7'), 0},
-                      // An error page is no count, even one that looks like it.
-                      reply_case{"ServerError", 500, "3", 0}),
-    [](const ::testing::TestParamInfo<reply_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, NewsReply,
+                         ::testing::Values(reply_case{"Three", 200, "3", 3}, reply_case{"Twelve", 200, "12", 12},
+                                           reply_case{"NinetyNine", 200, "99", 99}, reply_case{"Zero", 200, "0", 0},
+                                           reply_case{"Empty", 200, "", 0}, reply_case{"MinusOne", 200, "-1", -1},
+                                           // Two bytes read as the runtime's atoi reads them.
+                                           reply_case{"LeadingBlank", 200, " 7", 7},
+                                           reply_case{"DigitThenLetter", 200, "4x", 4},
+                                           reply_case{"Letter", 200, "x", 0}, reply_case{"ThreeBytes", 200, "123", 0},
+                                           reply_case{"SixtyTwoBytes", 200, std::string(62, '1'), 0},
+                                           reply_case{"SixtyThreeBytes", 200, std::string(63, '1'), 0},
+                                           reply_case{"LongPage", 200, std::string(5000, '7'), 0},
+                                           // An error page is no count, even one that looks like it.
+                                           reply_case{"ServerError", 500, "3", 0}),
+                         [](const ::testing::TestParamInfo<reply_case>& i) { return std::string(i.param.name); });
 
-TEST(NewsCheck, SendsTheTimeAsSignedDecimalText)
-{
+TEST(NewsCheck, SendsTheTimeAsSignedDecimalText) {
     for (const std::int64_t time : {std::int64_t{-42}, std::int64_t{0}, std::int64_t{9'000'000'000}}) {
         loopback_http_server server({200, "1"});
         NewsCheck check(server.base_url());
@@ -81,8 +79,7 @@ TEST(NewsCheck, SendsTheTimeAsSignedDecimalText)
     }
 }
 
-TEST(NewsCheck, WriteCallbackKeepsSixtyTwoBytesAndMarksALongerReply)
-{
+TEST(NewsCheck, WriteCallbackKeepsSixtyTwoBytesAndMarksALongerReply) {
     NewsCheck check("http://127.0.0.1:1");
     std::string bytes(70, 'a');
     EXPECT_EQ(quorix::news_write_callback(bytes.data(), 1, 60, &check), 60u);
@@ -97,8 +94,7 @@ TEST(NewsCheck, WriteCallbackKeepsSixtyTwoBytesAndMarksALongerReply)
     EXPECT_EQ(check.length, 64u);
 }
 
-TEST(NewsCheck, ARefusedConnectionCountsZero)
-{
+TEST(NewsCheck, ARefusedConnectionCountsZero) {
     qx_test::refusing_port port;
     ASSERT_FALSE(port.base_url().empty());
     NewsCheck check(port.base_url());
@@ -106,8 +102,7 @@ TEST(NewsCheck, ARefusedConnectionCountsZero)
     EXPECT_EQ(check.result.load(), 0);
 }
 
-TEST(NewsCheck, AServerThatNeverAnswersCountsZeroWithinTheTimeOut)
-{
+TEST(NewsCheck, AServerThatNeverAnswersCountsZeroWithinTheTimeOut) {
     loopback_http_server server({200, "3", reply_plan::never_answer});
     NewsCheck check(server.base_url());
     const auto start = std::chrono::steady_clock::now();
@@ -117,8 +112,7 @@ TEST(NewsCheck, AServerThatNeverAnswersCountsZeroWithinTheTimeOut)
     EXPECT_TRUE(server.wait_for_client_gone(5s)) << "the check hangs up when it gives up";
 }
 
-TEST(NewsCheck, AReplyCutOffByTheTimeOutCountsZero)
-{
+TEST(NewsCheck, AReplyCutOffByTheTimeOutCountsZero) {
     // "3" arrives, the rest it announces never does.
     loopback_http_server server({200, "3", reply_plan::cut_off});
     NewsCheck check(server.base_url());

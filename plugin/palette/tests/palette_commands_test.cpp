@@ -28,27 +28,25 @@ constexpr int vk_shift = 0x10, vk_control = 0x11, vk_menu = 0x12, vk_lshift = 0x
 
 class PaletteCommands : public ::testing::Test {
 protected:
-    PaletteCommands()
-    {
+    PaletteCommands() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         ui::keyboard::set_key_source([this](int vk) { return vk == held_key; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
     }
-    ~PaletteCommands() override
-    {
+    ~PaletteCommands() override {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
     }
 
     // The palette with the sample catalogue and the given list files.
-    EffectsPopupWindow& palette(const std::string& search_file = "", const std::string& shortcuts_file = "")
-    {
+    EffectsPopupWindow& palette(const std::string& search_file = "", const std::string& shortcuts_file = "") {
         if (!palette_) {
             if (!search_file.empty())
                 qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"), qx_test::text_bytes(search_file));
             if (!shortcuts_file.empty())
-                qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"), qx_test::text_bytes(shortcuts_file));
+                qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"),
+                                     qx_test::text_bytes(shortcuts_file));
             palette_ = std::make_unique<EffectsPopupWindow>(parent, &settings);
             palette_->set_effects(catalogue);
             auto& events = *ui::event_manager::instance();
@@ -61,29 +59,24 @@ protected:
         }
         return *palette_;
     }
-    void open(const std::string& layer = "Solid 1", const std::string& comp = "Comp 1")
-    {
+    void open(const std::string& layer = "Solid 1", const std::string& comp = "Comp 1") {
         palette().run_command("Demo", comp, layer, quorix::palette_show);
         host.post_event(palette(), ui::event_type::focus_gained);
         host.dispatch_all();
         // The search box takes the focus a quarter second after the show.
         host.advance_time(300);
     }
-    const EffectEntry* entry(int key) const
-    {
+    const EffectEntry* entry(int key) const {
         for (const EffectEntry& e : palette_->effects()) {
-            if (e.key == key)
-                return &e;
+            if (e.key == key) return &e;
         }
         return nullptr;
     }
-    void type(char16_t c)
-    {
+    void type(char16_t c) {
         host.post_char(palette(), c);
         host.dispatch_all();
     }
-    void key(int vk)
-    {
+    void key(int vk) {
         host.post_key(palette(), vk);
         host.dispatch_all();
     }
@@ -101,8 +94,7 @@ protected:
     qx_test::scratch_data_folders data_folders{dir};
 };
 
-TEST_F(PaletteCommands, DigitsChooseFilledShortcutSlotsFromTheListFile)
-{
+TEST_F(PaletteCommands, DigitsChooseFilledShortcutSlotsFromTheListFile) {
     EffectsPopupWindow& p = palette("", "Gau = gaussian blur\nDro = drop shadow\n");
     open();
     // Slot 3 is empty: the digit is only typed.
@@ -117,14 +109,12 @@ TEST_F(PaletteCommands, DigitsChooseFilledShortcutSlotsFromTheListFile)
     EXPECT_FALSE(p.is_shown());
     // A zero and other characters choose nothing.
     open();
-    for (char16_t c : {u'0', u'a', u' '})
-        type(c);
+    for (char16_t c : {u'0', u'a', u' '}) type(c);
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_TRUE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, AnOverrideIsSentInsteadOfItsFavourite)
-{
+TEST_F(PaletteCommands, AnOverrideIsSentInsteadOfItsFavourite) {
     // Drop Shadow is a favourite twice: first without an override, then with Echo as its
     // override.
     EffectsPopupWindow& p = palette("drop shadow\nds = drop shadow # echo\nfill\n", "Dro = drop shadow\n");
@@ -146,13 +136,11 @@ TEST_F(PaletteCommands, AnOverrideIsSentInsteadOfItsFavourite)
     EXPECT_FALSE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, EnterTakesTheSelectedRowWithItsOverride)
-{
+TEST_F(PaletteCommands, EnterTakesTheSelectedRowWithItsOverride) {
     // Gaussian Blur is a favourite whose choice applies Fast Box Blur.
     EffectsPopupWindow& p = palette("gaussian blur # fast box blur\n");
     open();
-    for (char16_t c : std::u16string(u"drop"))
-        type(c);
+    for (char16_t c : std::u16string(u"drop")) type(c);
     ASSERT_NE(p.selected_row(), nullptr);
     // Enter reaches the box as its character.
     type(u'\r');
@@ -161,8 +149,7 @@ TEST_F(PaletteCommands, EnterTakesTheSelectedRowWithItsOverride)
     EXPECT_FALSE(p.is_shown());
     // Down moves the selection: Enter takes the row it is on, through its override.
     open();
-    for (char16_t c : std::u16string(u"blur"))
-        type(c);
+    for (char16_t c : std::u16string(u"blur")) type(c);
     key(0x28);
     ASSERT_NE(p.selected_row(), nullptr);
     ASSERT_EQ(p.selected_row()->effect, entry(13));
@@ -173,16 +160,14 @@ TEST_F(PaletteCommands, EnterTakesTheSelectedRowWithItsOverride)
     EXPECT_EQ(sent[1], entry(13));
     // No rows: nothing sent, the palette hides all the same.
     open();
-    for (char16_t c : std::u16string(u"zzz"))
-        type(c);
+    for (char16_t c : std::u16string(u"zzz")) type(c);
     EXPECT_EQ(p.selected_row(), nullptr);
     type(u'\r');
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_FALSE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter)
-{
+TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter) {
     EffectsPopupWindow& p = palette();
     const struct {
         int button;
@@ -190,8 +175,7 @@ TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter)
     } buttons[] = {{0, true}, {1, true}, {2, false}};
     for (const auto& b : buttons) {
         open();
-        for (char16_t c : std::u16string(u"curves"))
-            type(c);
+        for (char16_t c : std::u16string(u"curves")) type(c);
         quorix::EffectSlot* row = p.list_content.row(0);
         ASSERT_NE(row, nullptr);
         const std::size_t before = sent.size();
@@ -213,8 +197,7 @@ TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter)
     }
     // Enter on a row with the keyboard focus.
     open();
-    for (char16_t c : std::u16string(u"echo"))
-        type(c);
+    for (char16_t c : std::u16string(u"echo")) type(c);
     quorix::EffectSlot* row = p.list_content.row(0);
     ASSERT_NE(row, nullptr);
     ui::fire(row, ui::event_type::key_down, 0x0D);
@@ -222,8 +205,7 @@ TEST_F(PaletteCommands, ARowIsChosenByItsLeftOrMiddleButtonAndByEnter)
     EXPECT_FALSE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, CompactFormHidesOnAnyKeyButTheModifiersAndOnAnyCharacter)
-{
+TEST_F(PaletteCommands, CompactFormHidesOnAnyKeyButTheModifiersAndOnAnyCharacter) {
     EffectsPopupWindow& p = palette("", "Gau = gaussian blur\n");
     for (int vk : {vk_shift, vk_control, vk_menu}) {
         open("", "");
@@ -251,8 +233,7 @@ TEST_F(PaletteCommands, CompactFormHidesOnAnyKeyButTheModifiersAndOnAnyCharacter
     EXPECT_TRUE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, F5OpensTheGalleryAndShiftF5TakesAScreenshot)
-{
+TEST_F(PaletteCommands, F5OpensTheGalleryAndShiftF5TakesAScreenshot) {
     EffectsPopupWindow& p = palette();
     open();
     key(vk_f5);
@@ -274,8 +255,7 @@ TEST_F(PaletteCommands, F5OpensTheGalleryAndShiftF5TakesAScreenshot)
     EXPECT_EQ(p.flash(), 0.0f);
 }
 
-TEST_F(PaletteCommands, ExportMenuUnderTheButtonRaisesTheCaptureRequests)
-{
+TEST_F(PaletteCommands, ExportMenuUnderTheButtonRaisesTheCaptureRequests) {
     EffectsPopupWindow& p = palette();
     const struct {
         int answer;
@@ -306,8 +286,7 @@ TEST_F(PaletteCommands, ExportMenuUnderTheButtonRaisesTheCaptureRequests)
     EXPECT_EQ(host.menus_shown, 4);
 }
 
-TEST_F(PaletteCommands, ExportFromThePanelOpensAtTheMouseOnlyWithSomethingToCapture)
-{
+TEST_F(PaletteCommands, ExportFromThePanelOpensAtTheMouseOnlyWithSomethingToCapture) {
     EffectsPopupWindow& p = palette();
     host.set_cursor_position({640, 360});
     // Neither a layer nor a composition: no menu.
@@ -321,8 +300,7 @@ TEST_F(PaletteCommands, ExportFromThePanelOpensAtTheMouseOnlyWithSomethingToCapt
     EXPECT_FALSE(p.is_shown());
 }
 
-TEST_F(PaletteCommands, CommandCodesAndTheirAnswers)
-{
+TEST_F(PaletteCommands, CommandCodesAndTheirAnswers) {
     EffectsPopupWindow& p = palette();
     // Screenshot: the folder capture and the flash.
     EXPECT_EQ(p.run_command("Demo", "Comp 1", "Solid 1", quorix::palette_screenshot), -1);

@@ -11,24 +11,21 @@
 
 namespace qx_palette {
 
-inline quorix::EffectEntry effect(int key, std::string name, std::string category = "Stylize")
-{
+inline quorix::EffectEntry effect(int key, std::string name, std::string category = "Stylize") {
     quorix::EffectEntry e;
     e.key = key;
     e.lower_name = kdsdk::to_lower(name);
     e.name = std::move(name);
     e.category = std::move(category);
     e.is_preset = key < 0;
-    if (e.is_preset)
-        e.category = quorix::animation_preset_category;
+    if (e.is_preset) e.category = quorix::animation_preset_category;
     return e;
 }
 
 // Catalogue order matters: the first entry of a name is the one a list line names.
-inline std::vector<quorix::EffectEntry> sample_catalogue()
-{
+inline std::vector<quorix::EffectEntry> sample_catalogue() {
     return {
-        effect(-1, "Glow"),               // a preset named like the effect below
+        effect(-1, "Glow"),  // a preset named like the effect below
         effect(-2, "Grid"),
         effect(10, "Gaussian Blur", "Blur & Sharpen"),
         effect(11, "Glow"),
@@ -50,19 +47,16 @@ inline std::vector<quorix::EffectEntry> sample_catalogue()
     };
 }
 
-inline const quorix::EffectEntry& named(const std::vector<quorix::EffectEntry>& c, int key)
-{
+inline const quorix::EffectEntry& named(const std::vector<quorix::EffectEntry>& c, int key) {
     for (const auto& e : c) {
-        if (e.key == key)
-            return e;
+        if (e.key == key) return e;
     }
     static const quorix::EffectEntry none;
     return none;
 }
 
 // Two distinct records, so a file can be told to be one or the other.
-inline quorix::EffectsSettings settings_version(int version, const std::string& capture_folder)
-{
+inline quorix::EffectsSettings settings_version(int version, const std::string& capture_folder) {
     quorix::EffectsSettings s;
     s.color_scheme = version;
     s.shortcut = version ? 4 : 1;

@@ -38,12 +38,10 @@ std::int64_t now_seconds() { return kdsdk::timer::get_current_microseconds() / 1
 class recording_shell final : public kdsdk::shell_backend {
 public:
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle, int, std::string_view,
-                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override
-    {
+                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override {
         return {};
     }
-    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override
-    {
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override {
         return {};
     }
     void shell_open(std::string_view target) override { opened.emplace_back(target); }
@@ -53,8 +51,7 @@ public:
 
 class PaletteNews : public ::testing::Test {
 protected:
-    PaletteNews()
-    {
+    PaletteNews() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings = std::make_unique<quorix::EffectsSettings>();
         settings->capture_folder = qx_test::utf8_of(dir.at("capture"));
@@ -62,27 +59,23 @@ protected:
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         kdsdk::set_shell_backend(&shell);
     }
-    ~PaletteNews() override
-    {
+    ~PaletteNews() override {
         palette_.reset();
         kdsdk::set_shell_backend(nullptr);
         ui::keyboard::set_key_source(nullptr);
     }
 
-    EffectsPopupWindow& palette(const std::string& server)
-    {
+    EffectsPopupWindow& palette(const std::string& server) {
         palette_ = std::make_unique<EffectsPopupWindow>(parent, settings.get(), server);
         return *palette_;
     }
     int command(int code) { return palette_->run_command("Demo", "Comp 1", "Solid 1", code); }
     // Lets the one-second poll run until it has a count (real time passes for the thread).
-    int wait_for_count()
-    {
+    int wait_for_count() {
         const auto give_up = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < give_up) {
             host.advance_time(1000);
-            if (palette_->news_count() != -1)
-                return palette_->news_count();
+            if (palette_->news_count() != -1) return palette_->news_count();
             std::this_thread::sleep_for(20ms);
         }
         return -1;
@@ -109,8 +102,7 @@ void PrintTo(const badge_case& c, std::ostream* os) { *os << c.name; }
 
 class PaletteNewsReply : public PaletteNews, public ::testing::WithParamInterface<badge_case> {};
 
-TEST_P(PaletteNewsReply, TimerPicksUpTheCountAndShowsTheBadgeForAPositiveOne)
-{
+TEST_P(PaletteNewsReply, TimerPicksUpTheCountAndShowsTheBadgeForAPositiveOne) {
     const badge_case& c = GetParam();
     loopback_http_server server({200, c.reply});
     EffectsPopupWindow& p = palette(server.base_url());
@@ -126,17 +118,15 @@ TEST_P(PaletteNewsReply, TimerPicksUpTheCountAndShowsTheBadgeForAPositiveOne)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, PaletteNewsReply,
-    ::testing::Values(badge_case{"Three", "3", 3, true}, badge_case{"Twelve", "12", 12, true},
-                      badge_case{"Zero", "0", 0, false}, badge_case{"Empty", "", 0, false},
-                      badge_case{"ThreeBytes", "100", 0, false},
-                      badge_case{"SixtyTwoBytes", std::string(62, '5'), 0, false},
-                      badge_case{"SixtyThreeBytes", std::string(63, '5'), 0, false}),
-    [](const ::testing::TestParamInfo<badge_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, PaletteNewsReply,
+                         ::testing::Values(badge_case{"Three", "3", 3, true}, badge_case{"Twelve", "12", 12, true},
+                                           badge_case{"Zero", "0", 0, false}, badge_case{"Empty", "", 0, false},
+                                           badge_case{"ThreeBytes", "100", 0, false},
+                                           badge_case{"SixtyTwoBytes", std::string(62, '5'), 0, false},
+                                           badge_case{"SixtyThreeBytes", std::string(63, '5'), 0, false}),
+                         [](const ::testing::TestParamInfo<badge_case>& i) { return std::string(i.param.name); });
 
-TEST_F(PaletteNews, AReplyOfMinusOneKeepsThePollGoingWithoutABadge)
-{
+TEST_F(PaletteNews, AReplyOfMinusOneKeepsThePollGoingWithoutABadge) {
     loopback_http_server server({200, "-1"});
     EffectsPopupWindow& p = palette(server.base_url());
     // The check has its answer and has hung up.
@@ -150,8 +140,7 @@ TEST_F(PaletteNews, AReplyOfMinusOneKeepsThePollGoingWithoutABadge)
     EXPECT_FALSE(p.news_badge.is_visible(false));
 }
 
-TEST_F(PaletteNews, CommandSevenAnswersMinusOneWhileTheRequestRuns)
-{
+TEST_F(PaletteNews, CommandSevenAnswersMinusOneWhileTheRequestRuns) {
     loopback_http_server server({200, "5", reply_plan::hold});
     EffectsPopupWindow& p = palette(server.base_url());
     ASSERT_TRUE(server.wait_for_request(20s).has_value());
@@ -166,8 +155,7 @@ TEST_F(PaletteNews, CommandSevenAnswersMinusOneWhileTheRequestRuns)
     EXPECT_TRUE(p.news_badge.is_visible(false));
 }
 
-TEST_F(PaletteNews, WithNoSettingsFileTheRequestCarriesTheCurrentTime)
-{
+TEST_F(PaletteNews, WithNoSettingsFileTheRequestCarriesTheCurrentTime) {
     // The record as the core leaves it when no settings file exists anywhere.
     const std::int64_t before = now_seconds();
     settings = std::make_unique<quorix::EffectsSettings>();
@@ -183,8 +171,7 @@ TEST_F(PaletteNews, WithNoSettingsFileTheRequestCarriesTheCurrentTime)
     EXPECT_LE(sent, after);
 }
 
-TEST_F(PaletteNews, OpeningTheNewsPageStoresTheTimeAndSavesEvenWithoutNews)
-{
+TEST_F(PaletteNews, OpeningTheNewsPageStoresTheTimeAndSavesEvenWithoutNews) {
     settings->last_news_time = 1'000;
     loopback_http_server server({200, "0"});
     EffectsPopupWindow& p = palette(server.base_url());
@@ -209,8 +196,7 @@ TEST_F(PaletteNews, OpeningTheNewsPageStoresTheTimeAndSavesEvenWithoutNews)
     EXPECT_FALSE(p.news_badge.is_visible(false));
 }
 
-TEST_F(PaletteNews, BadgeAndLogoClicksOpenTheNewsPageAndTheCountStays)
-{
+TEST_F(PaletteNews, BadgeAndLogoClicksOpenTheNewsPageAndTheCountStays) {
     loopback_http_server server({200, "3"});
     EffectsPopupWindow& p = palette(server.base_url());
     ASSERT_EQ(wait_for_count(), 3);
@@ -239,16 +225,14 @@ TEST_F(PaletteNews, BadgeAndLogoClicksOpenTheNewsPageAndTheCountStays)
     EXPECT_FALSE(p.news_badge.is_visible(false));
 }
 
-TEST_F(PaletteNews, ARefusedConnectionCountsZero)
-{
+TEST_F(PaletteNews, ARefusedConnectionCountsZero) {
     qx_test::refusing_port port;
     EffectsPopupWindow& p = palette(port.base_url());
     EXPECT_EQ(wait_for_count(), 0);
     EXPECT_FALSE(p.news_badge.is_visible(false));
 }
 
-TEST_F(PaletteNews, DestructorReturnsWhenTheServerNeverAnswers)
-{
+TEST_F(PaletteNews, DestructorReturnsWhenTheServerNeverAnswers) {
     loopback_http_server server({200, "3", reply_plan::never_answer});
     palette(server.base_url());
     ASSERT_TRUE(server.wait_for_request(20s).has_value());

@@ -24,21 +24,18 @@ using quorix::EffectsPopupWindow;
 
 class PaletteSearch : public ::testing::Test {
 protected:
-    PaletteSearch()
-    {
+    PaletteSearch() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         host.set_cursor_position({600, 600});
     }
-    ~PaletteSearch() override
-    {
+    ~PaletteSearch() override {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
     }
 
-    EffectsPopupWindow& palette()
-    {
+    EffectsPopupWindow& palette() {
         if (!palette_) {
             palette_ = std::make_unique<EffectsPopupWindow>(parent, &settings);
             palette_->set_state_observer([this](const quorix::palette_state& s) { states.push_back(s.describe()); });
@@ -46,34 +43,28 @@ protected:
         return *palette_;
     }
     // Shown with a layer selected, the search box focused a quarter second later.
-    void open()
-    {
+    void open() {
         palette().run_command("Demo", "Comp 1", "Solid 1", quorix::palette_show);
         host.post_event(palette(), ui::event_type::focus_gained);
         host.dispatch_all();
         host.advance_time(250);
     }
-    void type(const std::string& text)
-    {
-        for (char c : text)
-            host.post_char(palette(), static_cast<char16_t>(c));
+    void type(const std::string& text) {
+        for (char c : text) host.post_char(palette(), static_cast<char16_t>(c));
         host.dispatch_all();
     }
-    void press(int key)
-    {
+    void press(int key) {
         host.post_key(palette(), key);
         host.dispatch_all();
     }
     // The part of the last trace line that tells the rows.
-    std::string rows_told() const
-    {
+    std::string rows_told() const {
         const std::string& s = states.back();
         const std::size_t at = s.find("focus in the search box");
         return at == std::string::npos ? s : s.substr(at + 23);
     }
     int height() { return palette().native().get_frame_rect().h; }
-    void write_text(const std::string& name, const std::string& text)
-    {
+    void write_text(const std::string& name, const std::string& text) {
         qx_test::write_bytes(dir.at("local/Keldane/" + name), qx_test::text_bytes(text));
     }
 
@@ -87,8 +78,7 @@ protected:
     qx_test::scratch_data_folders data_folders{dir};
 };
 
-TEST_F(PaletteSearch, TypingListsTheRowsAndTheTraceTellsThemInOrder)
-{
+TEST_F(PaletteSearch, TypingListsTheRowsAndTheTraceTellsThemInOrder) {
     write_text("effects_search.txt", "-fill\nnoise\n");
     palette().set_effects(catalogue);
     open();
@@ -104,12 +94,12 @@ TEST_F(PaletteSearch, TypingListsTheRowsAndTheTraceTellsThemInOrder)
     EXPECT_EQ(rows_told(), ", 4 rows: Effects: [Gaussian Blur], Glow; Presets: Glow, Grid");
     // "i": the favourite "Noise" leads; the blacklisted "Fill" is never listed.
     type("\bi");
-    EXPECT_EQ(rows_told(), ", 7 rows: Effects: [Noise], Gaussian Blur, Levels (Individual Controls), Tint, -Minus, "
-                           "Two\nLines; Presets: Grid");
+    EXPECT_EQ(rows_told(),
+              ", 7 rows: Effects: [Noise], Gaussian Blur, Levels (Individual Controls), Tint, -Minus, "
+              "Two\nLines; Presets: Grid");
 }
 
-TEST_F(PaletteSearch, DownUpAndTabMoveTheHighlightAndTheTraceFollows)
-{
+TEST_F(PaletteSearch, DownUpAndTabMoveTheHighlightAndTheTraceFollows) {
     palette().set_effects(catalogue);
     open();
     type("g");
@@ -126,11 +116,9 @@ TEST_F(PaletteSearch, DownUpAndTabMoveTheHighlightAndTheTraceFollows)
     EXPECT_EQ(palette().selected_row(), palette().list_content.row(0));
 }
 
-TEST_F(PaletteSearch, AListLongerThanTheViewShowsTheBarAndScrollsTheSelectionIntoView)
-{
+TEST_F(PaletteSearch, AListLongerThanTheViewShowsTheBarAndScrollsTheSelectionIntoView) {
     std::vector<quorix::EffectEntry> many;
-    for (int i = 0; i < 2000; ++i)
-        many.push_back(qx_palette::effect(100 + i, "Blur " + std::to_string(i)));
+    for (int i = 0; i < 2000; ++i) many.push_back(qx_palette::effect(100 + i, "Blur " + std::to_string(i)));
     palette().set_effects(many);
     open();
     type("b");
@@ -145,8 +133,7 @@ TEST_F(PaletteSearch, AListLongerThanTheViewShowsTheBarAndScrollsTheSelectionInt
     EXPECT_NE(rows_told().find("; highlighted: row 2000, effect \"Blur 1999\""), std::string::npos) << rows_told();
 }
 
-TEST_F(PaletteSearch, AnEmptySearchShowsTheShortcutsBarAndTypingHidesIt)
-{
+TEST_F(PaletteSearch, AnEmptySearchShowsTheShortcutsBarAndTypingHidesIt) {
     write_text("effects_shortcuts.txt", "Glo = Glow\n");
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
@@ -164,8 +151,7 @@ TEST_F(PaletteSearch, AnEmptySearchShowsTheShortcutsBarAndTypingHidesIt)
     EXPECT_EQ(height(), 80);
 }
 
-TEST_F(PaletteSearch, RowsTakeTheSchemesColoursAndTheSwitchRestylesThem)
-{
+TEST_F(PaletteSearch, RowsTakeTheSchemesColoursAndTheSwitchRestylesThem) {
     EffectsPopupWindow& p = palette();
     p.set_effects(catalogue);
     open();
@@ -185,8 +171,7 @@ TEST_F(PaletteSearch, RowsTakeTheSchemesColoursAndTheSwitchRestylesThem)
 // The catalogue is replaced while rows of a search stand and one is selected: every row, the
 // selection and the results go first, so painting, the trace and the keys afterwards never
 // reach the freed entries (AddressSanitizer watches in the posix flavour).
-TEST_F(PaletteSearch, ANewCatalogueClearsEveryRowBeforeTheOldOneGoes)
-{
+TEST_F(PaletteSearch, ANewCatalogueClearsEveryRowBeforeTheOldOneGoes) {
     EffectsPopupWindow& p = palette();
     p.set_effects(qx_palette::sample_catalogue());
     open();

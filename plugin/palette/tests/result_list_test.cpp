@@ -76,7 +76,9 @@ protected:
     void search(const std::string& query, int scheme = 0) {
         list.show_results(quorix::search_effects(query, effects, {}, {}), query.empty(), {}, &schemes[scheme]);
     }
-    ui::headless::headless_drawer& drawer() { return static_cast<ui::headless::headless_drawer&>(win.drawer()->native()); }
+    ui::headless::headless_drawer& drawer() {
+        return static_cast<ui::headless::headless_drawer&>(win.drawer()->native());
+    }
     // The calls one widget's draw handler made in a full repaint.
     std::vector<std::string> drawn(const ui::widget& w) {
         drawer().log.clear();
@@ -85,9 +87,12 @@ protected:
         std::vector<std::string> out;
         bool inside = false;
         for (const std::string& line : drawer().log) {
-            if (line.rfind("start ", 0) == 0) inside = line.rfind("start " + w.name() + " ", 0) == 0;
-            else if (line.rfind("end ", 0) == 0) inside = false;
-            else if (inside) out.push_back(line);
+            if (line.rfind("start ", 0) == 0)
+                inside = line.rfind("start " + w.name() + " ", 0) == 0;
+            else if (line.rfind("end ", 0) == 0)
+                inside = false;
+            else if (inside)
+                out.push_back(line);
         }
         return out;
     }
@@ -110,7 +115,6 @@ protected:
     quorix::EffectsScrollBar bar;
 };
 
-
 struct line {
     std::string what;  // a header's title, or a row's display name
     int y;
@@ -122,7 +126,8 @@ std::vector<line> lines(const EffectResultList& list) {
     std::vector<line> out;
     for (const ui::widget* w : list.children()) {
         if (const auto* h = dynamic_cast<const HeaderSlot*>(w)) out.push_back({std::string(h->title), h->rect().y});
-        if (const auto* r = dynamic_cast<const EffectSlot*>(w)) out.push_back({r->effect ? r->effect->name : "?", r->rect().y});
+        if (const auto* r = dynamic_cast<const EffectSlot*>(w))
+            out.push_back({r->effect ? r->effect->name : "?", r->rect().y});
     }
     std::sort(out.begin(), out.end(), [](const line& a, const line& b) { return a.y < b.y; });
     return out;
@@ -137,8 +142,13 @@ struct lines_case {
 TEST_F(ResultList, HeadersLeadTheirSectionsAndNoMatchesStandsAlone) {
     const lines_case cases[] = {
         {"blur",
-         {{"Effects", 0}, {"Blur 0", 20}, {"Blur 1", 50}, {"Blur 2", 80}, {"Presets", 110},
-          {"Blur Preset 0", 130}, {"Blur Preset 1", 160}},
+         {{"Effects", 0},
+          {"Blur 0", 20},
+          {"Blur 1", 50},
+          {"Blur 2", 80},
+          {"Presets", 110},
+          {"Blur Preset 0", 130},
+          {"Blur Preset 1", 160}},
          190},
         // presets only: the "Effects" header still comes first, straight above "Presets"
         {"glow", {{"Effects", 0}, {"Presets", 20}, {"Glow Preset", 40}}, 70},
@@ -277,8 +287,8 @@ TEST_F(ResultList, RowsAndHeadersDrawInEitherSchemeWithFixedHighlights) {
         list.presets_header()->set_name("presets_header");
 
         // The first row highlighted in the effect colour, the second in the row colour.
-        EXPECT_EQ(drawn(*list.row(0)),
-                  (std::vector<std::string>{rect_line(377, 30, EffectSlot::effect_highlight_color), "text 42 2 373 26 Blur 0"}));
+        EXPECT_EQ(drawn(*list.row(0)), (std::vector<std::string>{rect_line(377, 30, EffectSlot::effect_highlight_color),
+                                                                 "text 42 2 373 26 Blur 0"}));
         EXPECT_EQ(drawn(*list.row(1)).front(), rect_line(377, 30, scheme.row_back_color));
         // The header: its band, the dot, the title.
         EXPECT_EQ(drawn(*list.effects_header()),
@@ -295,7 +305,8 @@ TEST_F(ResultList, RowsAndHeadersDrawInEitherSchemeWithFixedHighlights) {
     search("zz");
     list.effects_header()->set_name("no_matches");
     const std::vector<std::string> header = drawn(*list.effects_header());
-    EXPECT_EQ(std::count_if(header.begin(), header.end(), [](const std::string& l) { return l.rfind("image", 0) == 0; }), 0);
+    EXPECT_EQ(
+        std::count_if(header.begin(), header.end(), [](const std::string& l) { return l.rfind("image", 0) == 0; }), 0);
 }
 
 TEST_F(ResultList, ScrollBarDrawsItsBackgroundThumbAndGripsInTheSchemeColours) {
@@ -308,8 +319,9 @@ TEST_F(ResultList, ScrollBarDrawsItsBackgroundThumbAndGripsInTheSchemeColours) {
         ASSERT_GE(calls.size(), 5u);
         EXPECT_EQ(calls[0], rect_line(16, 229, schemes[s].list_area_color));
         const ivec4 b = bar.bar_rect();
-        EXPECT_EQ(calls[1], kdsdk::format("rect %d %d %d %d %g %g %g %g", b.x, b.y, b.w, b.h, schemes[s].scroll_bar_color.r,
-                                          schemes[s].scroll_bar_color.g, schemes[s].scroll_bar_color.b, 1.0));
+        EXPECT_EQ(calls[1],
+                  kdsdk::format("rect %d %d %d %d %g %g %g %g", b.x, b.y, b.w, b.h, schemes[s].scroll_bar_color.r,
+                                schemes[s].scroll_bar_color.g, schemes[s].scroll_bar_color.b, 1.0));
         const int c = b.h / 2 + b.y;
         EXPECT_EQ(calls[2], kdsdk::format("line 4.5 %g 12.5 %g", c - 3 + 0.5, c - 3 + 0.5));
         EXPECT_EQ(calls[3], kdsdk::format("line 4.5 %g 12.5 %g", c + 0.5, c + 0.5));
@@ -319,12 +331,15 @@ TEST_F(ResultList, ScrollBarDrawsItsBackgroundThumbAndGripsInTheSchemeColours) {
 }
 
 TEST_F(ResultList, ShortcutLabelsStopAtTheFirstEmptySlot) {
-    const std::vector<EffectListEntry> slots = {
-        {"Blu", &effects[0], nullptr}, {"Glo", &effects[5], nullptr}, {"", nullptr, nullptr}, {"Bl2", &effects[1], nullptr}};
+    const std::vector<EffectListEntry> slots = {{"Blu", &effects[0], nullptr},
+                                                {"Glo", &effects[5], nullptr},
+                                                {"", nullptr, nullptr},
+                                                {"Bl2", &effects[1], nullptr}};
     EXPECT_EQ(quorix::shortcut_labels(slots), (std::vector<std::string>{"Blu", "Glo"}));
     EXPECT_TRUE(quorix::shortcut_labels({{"", nullptr, nullptr}, {"Blu", &effects[0], nullptr}}).empty());
     // Every row carries them.
-    list.show_results(quorix::search_effects("blur", effects, {}, {}), false, quorix::shortcut_labels(slots), &schemes[0]);
+    list.show_results(quorix::search_effects("blur", effects, {}, {}), false, quorix::shortcut_labels(slots),
+                      &schemes[0]);
     EXPECT_EQ(list.row(0)->shortcut_labels, (std::vector<std::string>{"Blu", "Glo"}));
 }
 
@@ -362,13 +377,15 @@ TEST_F(ResultList, AListClearedBeforeItsCatalogueGoesNeverReachesTheOldEntries) 
 TEST_F(ResultList, ASearchRerunFromInsideARowsHandlerLeavesTheRowAlive) {
     int reruns = 0;
     list.on_row_created = [&](EffectSlot& row) {
-        ui::event_manager::instance()->add_event(&row, &row, ui::event_type::mouse_down, [&, r = &row](const ui::event_info&) {
-            ++reruns;
-            search("blur");
-            // Still a live object after the rebuild, though no longer in the list.
-            r->update();
-            EXPECT_EQ(r->parent(), nullptr);
-        });
+        ui::event_manager::instance()->add_event(&row, &row, ui::event_type::mouse_down,
+                                                 [&, r = &row](const ui::event_info&) {
+                                                     ++reruns;
+                                                     search("blur");
+                                                     // Still a live object after the rebuild, though no longer in the
+                                                     // list.
+                                                     r->update();
+                                                     EXPECT_EQ(r->parent(), nullptr);
+                                                 });
     };
     search("blur");
     host.post_mouse_down(win, {100, 140});

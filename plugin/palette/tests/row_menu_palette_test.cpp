@@ -33,21 +33,18 @@ constexpr _vec2<int> second_row{100, 45 + 20 + 30 + 15};
 
 class PaletteRowMenu : public ::testing::Test {
 protected:
-    PaletteRowMenu()
-    {
+    PaletteRowMenu() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         host.set_cursor_position({600, 600});
     }
-    ~PaletteRowMenu() override
-    {
+    ~PaletteRowMenu() override {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
     }
 
-    EffectsPopupWindow& palette(const std::string& shortcuts = "", const std::string& search = "")
-    {
+    EffectsPopupWindow& palette(const std::string& shortcuts = "", const std::string& search = "") {
         write_text("effects_shortcuts.txt", shortcuts);
         write_text("effects_search.txt", search);
         if (!palette_) {
@@ -57,55 +54,45 @@ protected:
         palette_->set_effects(catalogue);
         return *palette_;
     }
-    void open()
-    {
+    void open() {
         palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_show);
         host.post_event(*palette_, ui::event_type::focus_gained);
         host.dispatch_all();
         host.advance_time(250);
     }
-    void type(const std::string& text)
-    {
-        for (char c : text)
-            host.post_char(*palette_, static_cast<char16_t>(c));
+    void type(const std::string& text) {
+        for (char c : text) host.post_char(*palette_, static_cast<char16_t>(c));
         host.dispatch_all();
     }
     // A right click on a row, the menu answering with the id.
-    void menu_on(_vec2<int> at, int answer)
-    {
+    void menu_on(_vec2<int> at, int answer) {
         host.menu_answers.push_back(answer);
         host.post_mouse_move(*palette_, at);
         host.post_mouse_down(*palette_, at, right_button);
         host.post_mouse_up(*palette_, at, right_button);
         host.dispatch_all();
     }
-    std::string rows_told() const
-    {
+    std::string rows_told() const {
         // What follows the focus, wherever the click has left it.
         const std::string& s = states.back();
         const std::size_t focus = s.find("focus ");
         const std::size_t at = focus == std::string::npos ? focus : s.find(',', focus);
         return at == std::string::npos ? s : s.substr(at);
     }
-    std::string file(const std::string& name)
-    {
+    std::string file(const std::string& name) {
         const qx_test::bytes b = qx_test::read_bytes(dir.at("local/Keldane/" + name));
         return std::string(b.begin(), b.end());
     }
-    void write_text(const std::string& name, const std::string& text)
-    {
+    void write_text(const std::string& name, const std::string& text) {
         qx_test::write_bytes(dir.at("local/Keldane/" + name), qx_test::text_bytes(text));
     }
-    std::vector<EffectListEntry>& slots()
-    {
+    std::vector<EffectListEntry>& slots() {
         // The preferences can leave gaps between the slots; no list file can.
         return const_cast<std::vector<EffectListEntry>&>(palette_->shortcuts());
     }
-    const quorix::EffectEntry* entry(int key)
-    {
+    const quorix::EffectEntry* entry(int key) {
         for (const auto& e : palette_->effects()) {
-            if (e.key == key)
-                return &e;
+            if (e.key == key) return &e;
         }
         return nullptr;
     }
@@ -121,8 +108,7 @@ protected:
     qx_test::scratch_data_folders data_folders{dir};
 };
 
-TEST_F(PaletteRowMenu, AddToFavoritesFromTheRowRerunsTheSearchAndWritesTheFile)
-{
+TEST_F(PaletteRowMenu, AddToFavoritesFromTheRowRerunsTheSearchAndWritesTheFile) {
     EffectsPopupWindow& p = palette();
     open();
     type("bl");
@@ -153,8 +139,7 @@ TEST_F(PaletteRowMenu, AddToFavoritesFromTheRowRerunsTheSearchAndWritesTheFile)
     EXPECT_EQ(p.favourites().size(), 1u);
 }
 
-TEST_F(PaletteRowMenu, BlacklistFromTheRowTakesTheEntryOutOfTheResults)
-{
+TEST_F(PaletteRowMenu, BlacklistFromTheRowTakesTheEntryOutOfTheResults) {
     EffectsPopupWindow& p = palette("", "fast box blur\n");
     open();
     type("bl");
@@ -167,10 +152,10 @@ TEST_F(PaletteRowMenu, BlacklistFromTheRowTakesTheEntryOutOfTheResults)
     EXPECT_EQ(file("effects_search.txt"), "-Fast Box Blur\nFast Box Blur\n");
 }
 
-TEST_F(PaletteRowMenu, CreateShortcutFillsTheFirstEmptySlotAndReplaceListsTheSlotsBeforeIt)
-{
-    EffectsPopupWindow& p = palette("S1 = Gaussian Blur\nS2 = Glow\nS3 = Drop Shadow\nS4 = Fast Box Blur\n"
-                                    "S5 = Curves\nS6 = Tint\nS7 = Fill\nS8 = Stroke\nS9 = Echo\n");
+TEST_F(PaletteRowMenu, CreateShortcutFillsTheFirstEmptySlotAndReplaceListsTheSlotsBeforeIt) {
+    EffectsPopupWindow& p = palette(
+        "S1 = Gaussian Blur\nS2 = Glow\nS3 = Drop Shadow\nS4 = Fast Box Blur\n"
+        "S5 = Curves\nS6 = Tint\nS7 = Fill\nS8 = Stroke\nS9 = Echo\n");
     slots()[2] = {};  // slots 1 and 2 filled, 3 empty, 4 to 9 filled
     EXPECT_EQ(p.shortcut_labels(), (std::vector<std::string>{"S1", "S2"}));
     open();
@@ -183,12 +168,12 @@ TEST_F(PaletteRowMenu, CreateShortcutFillsTheFirstEmptySlotAndReplaceListsTheSlo
     EXPECT_EQ(slots()[2].effect, entry(19));
     EXPECT_EQ(slots()[2].key, "Noi");
     EXPECT_FALSE(p.is_shown());
-    EXPECT_EQ(file("effects_shortcuts.txt"), "S1 = Gaussian Blur\nS2 = Glow\nNoi = Noise\nS4 = Fast Box Blur\n"
-                                             "S5 = Curves\nS6 = Tint\nS7 = Fill\nS8 = Stroke\nS9 = Echo\n");
+    EXPECT_EQ(file("effects_shortcuts.txt"),
+              "S1 = Gaussian Blur\nS2 = Glow\nNoi = Noise\nS4 = Fast Box Blur\n"
+              "S5 = Curves\nS6 = Tint\nS7 = Fill\nS8 = Stroke\nS9 = Echo\n");
 }
 
-TEST_F(PaletteRowMenu, ReplaceShortcutReplacesTheNumberedSlot)
-{
+TEST_F(PaletteRowMenu, ReplaceShortcutReplacesTheNumberedSlot) {
     EffectsPopupWindow& p = palette("S1 = Gaussian Blur\nS2 = Glow\n");
     open();
     type("two");
@@ -200,8 +185,7 @@ TEST_F(PaletteRowMenu, ReplaceShortcutReplacesTheNumberedSlot)
     EXPECT_EQ(file("effects_shortcuts.txt").substr(0, 19), "S1 = Gaussian Blur\n");
 }
 
-TEST_F(PaletteRowMenu, OnlyTheRightButtonOpensTheMenuAtTheMouse)
-{
+TEST_F(PaletteRowMenu, OnlyTheRightButtonOpensTheMenuAtTheMouse) {
     EffectsPopupWindow& p = palette();
     open();
     type("bl");

@@ -14,8 +14,7 @@ namespace ui = kdsdk::ui;
 using quorix::row_menu_choice;
 
 // "id parent text", "id -" for a separator, with "(greyed)" after a greyed item.
-std::vector<std::string> items_of(const std::vector<std::string>& labels, bool favourite)
-{
+std::vector<std::string> items_of(const std::vector<std::string>& labels, bool favourite) {
     auto menu = ui::popup_menu::create();
     quorix::fill_row_menu(*menu, "Gaussian Blur", favourite, labels);
     std::vector<std::string> out;
@@ -26,19 +25,18 @@ std::vector<std::string> items_of(const std::vector<std::string>& labels, bool f
             continue;
         }
         line += " " + std::to_string(r.parent_id) + " " + r.text;
-        if (!r.enabled)
-            line += " (greyed)";
+        if (!r.enabled) line += " (greyed)";
         out.push_back(line);
     }
     return out;
 }
 
-TEST(RowMenu, ItemsFollowTheRowAndTheSlots)
-{
+TEST(RowMenu, ItemsFollowTheRowAndTheSlots) {
     ui::headless::platform host;
     // No label: Create only.
-    EXPECT_EQ(items_of({}, false), (std::vector<std::string>{"1 -1 Gaussian Blur (greyed)", "2 -", "3 -1 Add to Favorites",
-                                                          "5 -1 Create Shortcut", "4 -1 Blacklist"}));
+    EXPECT_EQ(items_of({}, false),
+              (std::vector<std::string>{"1 -1 Gaussian Blur (greyed)", "2 -", "3 -1 Add to Favorites",
+                                        "5 -1 Create Shortcut", "4 -1 Blacklist"}));
     // Slots 1 and 2 filled, 3 empty, 4 to 9 filled: two labels, both offered.
     EXPECT_EQ(items_of({"Gau", "Glo"}, true),
               (std::vector<std::string>{"1 -1 Gaussian Blur (greyed)", "2 -", "5 -1 Create Shortcut",
@@ -53,8 +51,7 @@ TEST(RowMenu, ItemsFollowTheRowAndTheSlots)
     EXPECT_EQ(full[13], "4 -1 Blacklist");
 }
 
-TEST(RowMenu, ChosenIdsAskForTheirEdits)
-{
+TEST(RowMenu, ChosenIdsAskForTheirEdits) {
     struct row {
         int id;
         std::size_t labels;
@@ -62,12 +59,12 @@ TEST(RowMenu, ChosenIdsAskForTheirEdits)
         std::size_t slot;
     };
     const row rows[] = {
-        {3, 0, row_menu_choice::favourite, 0},        {4, 0, row_menu_choice::blacklist, 0},
-        {5, 2, row_menu_choice::create_shortcut, 0},  {61, 2, row_menu_choice::replace_shortcut, 0},
+        {3, 0, row_menu_choice::favourite, 0},         {4, 0, row_menu_choice::blacklist, 0},
+        {5, 2, row_menu_choice::create_shortcut, 0},   {61, 2, row_menu_choice::replace_shortcut, 0},
         {62, 2, row_menu_choice::replace_shortcut, 1}, {63, 2, row_menu_choice::nothing, 0},
         {69, 9, row_menu_choice::replace_shortcut, 8}, {70, 9, row_menu_choice::nothing, 0},
-        {60, 9, row_menu_choice::nothing, 0},         {1, 2, row_menu_choice::nothing, 0},
-        {6, 2, row_menu_choice::nothing, 0},          {-1, 2, row_menu_choice::nothing, 0},
+        {60, 9, row_menu_choice::nothing, 0},          {1, 2, row_menu_choice::nothing, 0},
+        {6, 2, row_menu_choice::nothing, 0},           {-1, 2, row_menu_choice::nothing, 0},
     };
     for (const row& r : rows) {
         const row_menu_choice c = quorix::row_menu_choice_of(r.id, r.labels);

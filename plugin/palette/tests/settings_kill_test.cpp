@@ -20,26 +20,22 @@ struct version_bytes {
     bytes files[3];
 };
 
-version_bytes saved(const scratch_folder& dir, const std::string& sub, const std::string& capture, int version)
-{
+version_bytes saved(const scratch_folder& dir, const std::string& sub, const std::string& capture, int version) {
     dir.folder(sub);
     qx_palette::save_version(dir.path(sub), capture, version);
     version_bytes v;
-    for (int i = 0; i < 3; ++i)
-        v.files[i] = read_bytes(dir.at(sub + "/" + file_names[i]));
+    for (int i = 0; i < 3; ++i) v.files[i] = read_bytes(dir.at(sub + "/" + file_names[i]));
     return v;
 }
 
 }  // namespace
 
-TEST(KillDuringSettingsSave, EveryFileIsTheOldOrTheNewVersion)
-{
+TEST(KillDuringSettingsSave, EveryFileIsTheOldOrTheNewVersion) {
     scratch_folder dir;
     const std::string capture = dir.path("capture").to_string();
     const version_bytes v0 = saved(dir, "v0", capture, 0);
     const version_bytes v1 = saved(dir, "v1", capture, 1);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NE(v0.files[i], v1.files[i]) << file_names[i];
+    for (int i = 0; i < 3; ++i) ASSERT_NE(v0.files[i], v1.files[i]) << file_names[i];
 
     const auto target = dir.folder("target");
     const auto start = clock_type::now();
@@ -50,8 +46,7 @@ TEST(KillDuringSettingsSave, EveryFileIsTheOldOrTheNewVersion)
     loop.helper = "quorix_settings_save_child";
     loop.args = {utf8_of(target), capture};
     loop.ready = dir.at("ready");
-    for (int i = 0; i < 3; ++i)
-        loop.files.push_back({target / file_names[i], v0.files[i], v1.files[i]});
+    for (int i = 0; i < 3; ++i) loop.files.push_back({target / file_names[i], v0.files[i], v1.files[i]});
     loop.one_save = one_save;
     loop.pause_saves = 3;
     loop.rounds = 20;

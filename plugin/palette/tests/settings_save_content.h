@@ -9,15 +9,13 @@
 
 namespace qx_palette {
 
-inline void save_version(const kdsdk::file_path& folder, const std::string& capture_folder, int version)
-{
+inline void save_version(const kdsdk::file_path& folder, const std::string& capture_folder, int version) {
     static const std::vector<quorix::EffectEntry> catalogue = sample_catalogue();
     std::vector<quorix::EffectListEntry> favourites, blacklist;
     std::vector<quorix::EffectListEntry> slots(quorix::shortcut_slot_count);
     // Version 1 has longer lists, so the two versions differ in size as well as in content.
     for (std::size_t i = 2; i < 13; ++i) {
-        if (version == 0 && i > 4)
-            break;
+        if (version == 0 && i > 4) break;
         favourites.push_back({catalogue[i].lower_name, &catalogue[i], nullptr});
         if (i < 2 + quorix::shortcut_slot_count) {
             std::string label = "S";

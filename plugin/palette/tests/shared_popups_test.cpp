@@ -26,24 +26,20 @@ using quorix::EffectsWarningPopup;
 
 constexpr int vk_return = 0x0D, vk_escape = 0x1B;
 
-std::string colour(const vec4& c)
-{
+std::string colour(const vec4& c) {
     char buf[80];
     std::snprintf(buf, sizeof buf, "%g %g %g %g", c.r, c.g, c.b, c.a);
     return buf;
 }
 
-std::string rect(const ivec4& r, const vec4& c)
-{
+std::string rect(const ivec4& r, const vec4& c) {
     return "rect " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
            std::to_string(r.h) + " " + colour(c);
 }
 
-bool has(const std::vector<std::string>& log, const std::string& line)
-{
+bool has(const std::vector<std::string>& log, const std::string& line) {
     for (const std::string& l : log) {
-        if (l == line)
-            return true;
+        if (l == line) return true;
     }
     return false;
 }
@@ -60,22 +56,21 @@ input click(kdsdk::_vec2<int> at) { return {input::click, at}; }
 
 class SharedPopups : public ::testing::Test {
 protected:
-    SharedPopups()
-    {
+    SharedPopups() {
         ui::keyboard::set_key_source([](int) { return false; });
         owner.create("owner", {100, 100, 800, 600}, 0);
         owner.show(true);
     }
     ~SharedPopups() override { ui::keyboard::set_key_source(nullptr); }
 
-    ui::headless::headless_window& native(ui::window& w) { return static_cast<ui::headless::headless_window&>(w.native()); }
-    ui::headless::headless_drawer& drawer(ui::window& w)
-    {
+    ui::headless::headless_window& native(ui::window& w) {
+        return static_cast<ui::headless::headless_window&>(w.native());
+    }
+    ui::headless::headless_drawer& drawer(ui::window& w) {
         return static_cast<ui::headless::headless_drawer&>(w.drawer()->native());
     }
     // The system activates a shown popup: its focus gained comes first, then the input.
-    int run(ui::window& popup, std::initializer_list<input> inputs)
-    {
+    int run(ui::window& popup, std::initializer_list<input> inputs) {
         host.post_event(popup, ui::event_type::focus_gained);
         for (const input& i : inputs) {
             switch (i.what) {
@@ -90,8 +85,7 @@ protected:
         }
         return popup.show_modal();
     }
-    std::vector<std::string> painted(ui::window& w)
-    {
+    std::vector<std::string> painted(ui::window& w) {
         drawer(w).log.clear();
         w.root().update(true);
         return drawer(w).log;
@@ -102,8 +96,7 @@ protected:
     std::vector<EffectsColorScheme> schemes = quorix::build_color_schemes();
 };
 
-TEST_F(SharedPopups, MessagePopupStandsAtItsPositionOrCentredOverItsParent)
-{
+TEST_F(SharedPopups, MessagePopupStandsAtItsPositionOrCentredOverItsParent) {
     EffectsMessagePopup at(owner, {300, 200}, &schemes[0], "Reset Settings", "Are you sure?");
     EXPECT_EQ(native(at).get_frame_rect(), (ivec4{300, 200, 320, 90}));
     EXPECT_EQ(native(at).flags(), 0x47);
@@ -118,8 +111,7 @@ TEST_F(SharedPopups, MessagePopupStandsAtItsPositionOrCentredOverItsParent)
     EXPECT_EQ(native(centred).get_frame_rect(), (ivec4{100 + (800 - 320) / 2, 100 + (600 - 90) / 2, 320, 90}));
 }
 
-TEST_F(SharedPopups, MessagePopupAnswersYesNoAndEscape)
-{
+TEST_F(SharedPopups, MessagePopupAnswersYesNoAndEscape) {
     struct row {
         const char* what;
         std::initializer_list<input> inputs;
@@ -141,8 +133,7 @@ TEST_F(SharedPopups, MessagePopupAnswersYesNoAndEscape)
     }
 }
 
-TEST_F(SharedPopups, MessagePopupPaintsInEachScheme)
-{
+TEST_F(SharedPopups, MessagePopupPaintsInEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         EffectsMessagePopup p(owner, {300, 200}, &s, "Question", "Are you sure?");
         host.post_event(p, ui::event_type::focus_gained);
@@ -162,8 +153,7 @@ TEST_F(SharedPopups, MessagePopupPaintsInEachScheme)
     }
 }
 
-TEST_F(SharedPopups, MessagePopupButtonTakesTheColourOfItsLatestState)
-{
+TEST_F(SharedPopups, MessagePopupButtonTakesTheColourOfItsLatestState) {
     EffectsMessagePopup p(owner, {300, 200}, &schemes[0], "Question", "Are you sure?");
     const vec4 normal{0.1f, 0.1f, 0.1f, 1}, hover{0.2f, 0.2f, 0.2f, 1}, pressed{0.3f, 0.3f, 0.3f, 1},
         focus{0.4f, 0.4f, 0.4f, 1};
@@ -190,8 +180,7 @@ TEST_F(SharedPopups, MessagePopupButtonTakesTheColourOfItsLatestState)
     EXPECT_EQ(text_colour_of_no(), focus);
 }
 
-TEST_F(SharedPopups, WarningPopupGrowsWithItsTextAndStaysCentred)
-{
+TEST_F(SharedPopups, WarningPopupGrowsWithItsTextAndStaysCentred) {
     // The headless metrics: Arial 12 advances 6 per character, a line is 15 high (+1).
     struct row {
         std::string text;
@@ -214,8 +203,7 @@ TEST_F(SharedPopups, WarningPopupGrowsWithItsTextAndStaysCentred)
     }
 }
 
-TEST_F(SharedPopups, WarningPopupAnswersOkAndEscape)
-{
+TEST_F(SharedPopups, WarningPopupAnswersOkAndEscape) {
     const std::string text = "The file could not be read.";
     struct row {
         const char* what;
@@ -235,8 +223,7 @@ TEST_F(SharedPopups, WarningPopupAnswersOkAndEscape)
     }
 }
 
-TEST_F(SharedPopups, WarningPopupPaintsInEachScheme)
-{
+TEST_F(SharedPopups, WarningPopupPaintsInEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         EffectsWarningPopup p(owner, {500, 400}, &s, "Import", "The file could not be read.");
         p.show(true);
@@ -252,8 +239,7 @@ TEST_F(SharedPopups, WarningPopupPaintsInEachScheme)
     }
 }
 
-TEST_F(SharedPopups, PopupsWithoutASchemePaintNoFaceAndNoMessage)
-{
+TEST_F(SharedPopups, PopupsWithoutASchemePaintNoFaceAndNoMessage) {
     EffectsMessagePopup m(owner, {300, 200}, nullptr, "Question", "Are you sure?");
     EffectsWarningPopup w(owner, {500, 400}, nullptr, "Import", "Nothing.");
     for (ui::window* p : {static_cast<ui::window*>(&m), static_cast<ui::window*>(&w)}) {
@@ -269,8 +255,7 @@ TEST_F(SharedPopups, PopupsWithoutASchemePaintNoFaceAndNoMessage)
 
 class SchemeDropDown : public SharedPopups {
 protected:
-    SchemeDropDown()
-    {
+    SchemeDropDown() {
         box.set_name("box");
         box.create(owner.root(), {10, 10, 200, 20});
         box.add_item(0, "Dark");
@@ -278,8 +263,7 @@ protected:
         box.set_pointer(&value);
     }
     // The calls the box made in a full repaint.
-    std::vector<std::string> box_painted()
-    {
+    std::vector<std::string> box_painted() {
         std::vector<std::string> out;
         bool inside = false;
         for (const std::string& line : painted(owner)) {
@@ -297,8 +281,7 @@ protected:
     int value = 0;
 };
 
-TEST_F(SchemeDropDown, TakesTheSchemesColoursAndPaintsNothingWithoutOne)
-{
+TEST_F(SchemeDropDown, TakesTheSchemesColoursAndPaintsNothingWithoutOne) {
     EXPECT_TRUE(box_painted().empty());
     for (const EffectsColorScheme& s : schemes) {
         box.set_colors(&s);
@@ -321,8 +304,7 @@ TEST_F(SchemeDropDown, TakesTheSchemesColoursAndPaintsNothingWithoutOne)
     EXPECT_EQ(box_painted()[0], rect({0, 0, 200, 20}, schemes[1].button_hover_color));
 }
 
-TEST_F(SchemeDropDown, ExtraTextStandsBeforeTheArrowOrJustAfterTheMainText)
-{
+TEST_F(SchemeDropDown, ExtraTextStandsBeforeTheArrowOrJustAfterTheMainText) {
     box.set_colors(&schemes[0]);
     box.select_index(1, true, 0);
     // "Ctrl + Space" is 12 characters (73 wide), "(default)" 9 (55 wide); the arrow area is 24.
@@ -332,8 +314,7 @@ TEST_F(SchemeDropDown, ExtraTextStandsBeforeTheArrowOrJustAfterTheMainText)
     EXPECT_TRUE(has(box_painted(), "clipped_text 78 1 1000 18 clip 78 1 13 18 (default)"));
 }
 
-TEST_F(SchemeDropDown, CentredAndRightAlignedTextsLandInsideTheTextArea)
-{
+TEST_F(SchemeDropDown, CentredAndRightAlignedTextsLandInsideTheTextArea) {
     box.set_colors(&schemes[0]);
     box.theme().set_style("dropdown_text_align", std::int32_t{ui::text_align_center});
     EXPECT_TRUE(has(box_painted(), "clipped_text -412 1 1000 18 clip 5 1 166 18 Dark"));

@@ -26,8 +26,7 @@ using kdsdk::vec4;
 using quorix::EffectEntry;
 using quorix::EffectsPopupWindow;
 
-std::string colour(const vec4& c)
-{
+std::string colour(const vec4& c) {
     char buf[80];
     std::snprintf(buf, sizeof buf, "%g %g %g %g", c.r, c.g, c.b, c.a);
     return buf;
@@ -35,54 +34,48 @@ std::string colour(const vec4& c)
 
 class ShortcutsBar : public ::testing::Test, public ui::event_object {
 protected:
-    ShortcutsBar()
-    {
+    ShortcutsBar() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         ui::keyboard::set_key_source([](int) { return false; });
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         host.set_cursor_position({600, 600});
     }
-    ~ShortcutsBar() override
-    {
+    ~ShortcutsBar() override {
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
     }
 
     // The palette over the sample catalogue with these list files.
-    EffectsPopupWindow& palette(const std::string& shortcuts, const std::string& search = "")
-    {
+    EffectsPopupWindow& palette(const std::string& shortcuts, const std::string& search = "") {
         qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"), qx_test::text_bytes(shortcuts));
         qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"), qx_test::text_bytes(search));
         if (!palette_) {
             palette_ = std::make_unique<EffectsPopupWindow>(parent, &settings);
-            ui::event_manager::instance()->add_event(palette_.get(), this, ui::event_type::clicked,
-                                                     [this](const ui::event_info& e) {
-                                                         sent.push_back(reinterpret_cast<const EffectEntry*>(
-                                                             static_cast<std::uintptr_t>(e.parameter)));
-                                                     });
+            ui::event_manager::instance()->add_event(
+                palette_.get(), this, ui::event_type::clicked, [this](const ui::event_info& e) {
+                    sent.push_back(reinterpret_cast<const EffectEntry*>(static_cast<std::uintptr_t>(e.parameter)));
+                });
         }
         palette_->set_effects(catalogue);
         return *palette_;
     }
-    void open(const std::string& layer = "Solid 1")
-    {
+    void open(const std::string& layer = "Solid 1") {
         palette_->run_command("Demo", "Comp 1", layer, quorix::palette_show);
-        if (palette_->is_shown())
-            host.post_event(*palette_, ui::event_type::focus_gained);
+        if (palette_->is_shown()) host.post_event(*palette_, ui::event_type::focus_gained);
         host.dispatch_all();
     }
     const quorix::EffectsShortcutsBar& bar() { return palette_->shortcuts_bar; }
     // The bar's place in the window's client area.
-    kdsdk::_vec2<int> on_button(std::size_t i)
-    {
+    kdsdk::_vec2<int> on_button(std::size_t i) {
         const ivec4 r = bar().buttons()[i]->rect();
         return {bar().rect().x + r.x + r.w / 2, bar().rect().y + r.y + r.h / 2};
     }
-    ui::headless::headless_drawer& drawer() { return static_cast<ui::headless::headless_drawer&>(palette_->drawer()->native()); }
+    ui::headless::headless_drawer& drawer() {
+        return static_cast<ui::headless::headless_drawer&>(palette_->drawer()->native());
+    }
     // The calls the named widget made in a full repaint, its children's left out.
-    std::vector<std::string> painted(const std::string& name, int nth = 0)
-    {
+    std::vector<std::string> painted(const std::string& name, int nth = 0) {
         drawer().log.clear();
         palette_->root().update(true);
         std::vector<std::string> out;
@@ -97,23 +90,18 @@ protected:
                 continue;
             }
             if (line.rfind("end ", 0) == 0) {
-                if (inside && depth == 0)
-                    return out;
-                if (inside)
-                    --depth;
+                if (inside && depth == 0) return out;
+                if (inside) --depth;
                 continue;
             }
-            if (inside && depth == 0)
-                out.push_back(line);
+            if (inside && depth == 0) out.push_back(line);
         }
         return out;
     }
     const EffectEntry* entry(int key) { return &palette_->effects()[index_of(key)]; }
-    std::size_t index_of(int key)
-    {
+    std::size_t index_of(int key) {
         for (std::size_t i = 0; i < palette_->effects().size(); ++i) {
-            if (palette_->effects()[i].key == key)
-                return i;
+            if (palette_->effects()[i].key == key) return i;
         }
         return 0;
     }
@@ -128,8 +116,7 @@ protected:
     qx_test::scratch_data_folders data_folders{dir};
 };
 
-TEST_F(ShortcutsBar, OneButtonPerFilledSlotPackedFromTheLeftWithItsOwnNumber)
-{
+TEST_F(ShortcutsBar, OneButtonPerFilledSlotPackedFromTheLeftWithItsOwnNumber) {
     EffectsPopupWindow& p = palette("");
     // Slots 1, 2 and 4 filled; 3 left empty in memory, as an edit leaves it.
     std::vector<quorix::EffectListEntry> slots(quorix::shortcut_slot_count);
@@ -162,8 +149,7 @@ TEST_F(ShortcutsBar, OneButtonPerFilledSlotPackedFromTheLeftWithItsOwnNumber)
     EXPECT_TRUE(bar().children().empty());
 }
 
-TEST_F(ShortcutsBar, EveryShowRebuildsTheButtonsFromTheSlots)
-{
+TEST_F(ShortcutsBar, EveryShowRebuildsTheButtonsFromTheSlots) {
     EffectsPopupWindow& p = palette("Gau = Gaussian Blur\nDro = Drop Shadow\n");
     open();
     ASSERT_TRUE(bar().is_visible(false));
@@ -181,8 +167,7 @@ TEST_F(ShortcutsBar, EveryShowRebuildsTheButtonsFromTheSlots)
     EXPECT_EQ(bar().buttons().size(), 1u);
 }
 
-TEST_F(ShortcutsBar, ALeftPressChoosesTheButtonsSlotAsItsDigitDoes)
-{
+TEST_F(ShortcutsBar, ALeftPressChoosesTheButtonsSlotAsItsDigitDoes) {
     // Slot 3's line names nothing installed and uses no slot; the in-memory slots are then
     // edited to leave slot 3 empty with slot 4 filled.
     EffectsPopupWindow& p = palette("Gau = Gaussian Blur\nGlo = Glow\n");
@@ -209,11 +194,10 @@ TEST_F(ShortcutsBar, ALeftPressChoosesTheButtonsSlotAsItsDigitDoes)
     EXPECT_FALSE(p.is_shown());
 }
 
-TEST_F(ShortcutsBar, AFavouritesOverrideIsSentInsteadOfTheSlotsEffect)
-{
+TEST_F(ShortcutsBar, AFavouritesOverrideIsSentInsteadOfTheSlotsEffect) {
     // The first favourite of Glow has no override; the second has: the second one's is sent.
-    EffectsPopupWindow& p = palette("Glo = Glow\nGau = Gaussian Blur\n",
-                                    "glow\nshine = glow # drop shadow\ngaussian blur\n");
+    EffectsPopupWindow& p =
+        palette("Glo = Glow\nGau = Gaussian Blur\n", "glow\nshine = glow # drop shadow\ngaussian blur\n");
     ASSERT_EQ(p.favourites().size(), 3u);
     // The catalogue's first "glow" is the preset; the shortcut and the favourites name it alike.
     const EffectEntry* glow = p.shortcuts()[0].effect;
@@ -233,19 +217,17 @@ TEST_F(ShortcutsBar, AFavouritesOverrideIsSentInsteadOfTheSlotsEffect)
     EXPECT_EQ(sent[1], entry(10)) << "a favourite without an override sends the effect itself";
 }
 
-TEST_F(ShortcutsBar, BarPaintsItsFaceTopLineAndASeparatorAfterEachOfTheFirstEightButtons)
-{
+TEST_F(ShortcutsBar, BarPaintsItsFaceTopLineAndASeparatorAfterEachOfTheFirstEightButtons) {
     struct row {
         std::size_t filled;
         std::size_t separators;
     };
     const row rows[] = {{3, 3}, {8, 8}, {9, 8}};
     const char* names[] = {"Gaussian Blur", "Glow", "Drop Shadow", "Fast Box Blur", "Curves",
-                           "Tint", "Fill", "Stroke", "Noise"};
+                           "Tint",          "Fill", "Stroke",      "Noise"};
     for (const row& r : rows) {
         std::string text;
-        for (std::size_t i = 0; i < r.filled; ++i)
-            text += "L" + std::to_string(i + 1) + " = " + names[i] + "\n";
+        for (std::size_t i = 0; i < r.filled; ++i) text += "L" + std::to_string(i + 1) + " = " + names[i] + "\n";
         EffectsPopupWindow& p = palette(text);
         open();
         const quorix::EffectsColorScheme& s = *p.color_scheme();
@@ -263,8 +245,7 @@ TEST_F(ShortcutsBar, BarPaintsItsFaceTopLineAndASeparatorAfterEachOfTheFirstEigh
     }
 }
 
-TEST_F(ShortcutsBar, ButtonPaintsItsLabelOverItsNumberAndLightsUpUnderTheMouse)
-{
+TEST_F(ShortcutsBar, ButtonPaintsItsLabelOverItsNumberAndLightsUpUnderTheMouse) {
     EffectsPopupWindow& p = palette("Gau = Gaussian Blur\n\u00e9t\u00e9 = Glow\n");
     open();
     EXPECT_EQ(painted("shortcut_button", 1),
@@ -278,8 +259,7 @@ TEST_F(ShortcutsBar, ButtonPaintsItsLabelOverItsNumberAndLightsUpUnderTheMouse)
     EXPECT_EQ(painted("shortcut_button", 0), (std::vector<std::string>{"text 0 0 43 20 Gau", "text 0 20 43 14 1"}));
 }
 
-TEST_F(ShortcutsBar, AButtonsTooltipIsItsEffectsFullName)
-{
+TEST_F(ShortcutsBar, AButtonsTooltipIsItsEffectsFullName) {
     EffectsPopupWindow& p = palette("Lev = Levels (Individual Controls)\n");
     open();
     host.post_mouse_move(p, on_button(0));

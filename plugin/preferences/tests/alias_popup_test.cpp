@@ -23,22 +23,20 @@ constexpr int vk_escape = 0x1B;
 
 class AliasPopup : public ::testing::Test {
 protected:
-    AliasPopup()
-    {
+    AliasPopup() {
         ui::keyboard::set_key_source([](int) { return false; });
         owner.create("Preferences", {200, 150, 1000, 568}, 0x07);
         owner.show(true);
     }
     ~AliasPopup() override { ui::keyboard::set_key_source(nullptr); }
 
-    ui::headless::headless_window& native(ui::window& w) { return static_cast<ui::headless::headless_window&>(w.native()); }
-    void type(ui::window& w, const std::string& s)
-    {
-        for (char c : s)
-            host.post_char(w, static_cast<char16_t>(c));
+    ui::headless::headless_window& native(ui::window& w) {
+        return static_cast<ui::headless::headless_window&>(w.native());
     }
-    void click(ui::window& w, kdsdk::_vec2<int> at)
-    {
+    void type(ui::window& w, const std::string& s) {
+        for (char c : s) host.post_char(w, static_cast<char16_t>(c));
+    }
+    void click(ui::window& w, kdsdk::_vec2<int> at) {
         host.post_mouse_move(w, at);
         host.post_mouse_down(w, at);
         host.post_mouse_up(w, at);
@@ -49,8 +47,7 @@ protected:
     std::vector<EffectsColorScheme> schemes = quorix::build_color_schemes();
 };
 
-TEST_F(AliasPopup, StandsWithItsFieldFocusedOnTheInitialText)
-{
+TEST_F(AliasPopup, StandsWithItsFieldFocusedOnTheInitialText) {
     PreferencesAliasPopup p(owner, "blurry");
     EXPECT_EQ(native(p).title(), "Add Alias");
     EXPECT_EQ(native(p).flags(), 0);
@@ -70,8 +67,7 @@ TEST_F(AliasPopup, StandsWithItsFieldFocusedOnTheInitialText)
     EXPECT_EQ(p.cancel_button.theme().get_style<vec4>("button_border_color_focus"), (vec4{0, 0, 0, 0}));
 }
 
-TEST_F(AliasPopup, EnterAndOkAnswerOneCancelEscapeAndCloseZero)
-{
+TEST_F(AliasPopup, EnterAndOkAnswerOneCancelEscapeAndCloseZero) {
     const kdsdk::_vec2<int> ok{75, 55}, cancel{225, 55};
     struct row {
         const char* what;
@@ -112,8 +108,7 @@ TEST_F(AliasPopup, EnterAndOkAnswerOneCancelEscapeAndCloseZero)
     }
 }
 
-TEST_F(AliasPopup, TakesTheColoursOfEachScheme)
-{
+TEST_F(AliasPopup, TakesTheColoursOfEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         PreferencesAliasPopup p(owner, "");
         p.set_colors(s);

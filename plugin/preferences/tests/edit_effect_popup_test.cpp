@@ -56,8 +56,7 @@ input check(std::function<void()> f) { return {input::check, {}, 0, {0, 0}, 0, s
 
 class Picker : public ::testing::Test {
 protected:
-    Picker()
-    {
+    Picker() {
         ui::keyboard::set_key_source([](int) { return false; });
         owner.create("Preferences", {200, 150, 1000, 568}, 0x07);
         owner.show(true);
@@ -66,18 +65,15 @@ protected:
 
     std::unique_ptr<PreferencesEditEffectPopup> make(std::string_view label = "", bool override_mode = false,
                                                      std::string_view name = "", std::size_t index = 4,
-                                                     const std::vector<EffectEntry>* effects = nullptr)
-    {
+                                                     const std::vector<EffectEntry>* effects = nullptr) {
         return std::make_unique<PreferencesEditEffectPopup>(owner, "Set Shortcut", name, label,
                                                             effects ? *effects : catalogue, favourites, blacklist,
                                                             index, schemes[0], override_mode);
     }
-    void post(ui::window& w, const input& i)
-    {
+    void post(ui::window& w, const input& i) {
         switch (i.what) {
         case input::text:
-            for (char16_t c : ui::input_utf8_to_utf16(i.chars))
-                host.post_char(w, c);
+            for (char16_t c : ui::input_utf8_to_utf16(i.chars)) host.post_char(w, c);
             break;
         case input::key: host.post_key(w, i.vk); break;
         case input::click:
@@ -89,33 +85,28 @@ protected:
         case input::check: host.post_task(i.run); break;
         }
     }
-    void send(ui::window& w, std::initializer_list<input> inputs)
-    {
-        for (const input& i : inputs)
-            post(w, i);
+    void send(ui::window& w, std::initializer_list<input> inputs) {
+        for (const input& i : inputs) post(w, i);
         host.dispatch_all();
     }
     // The system activates a shown popup: its focus gained comes first, then the input.
-    int run(ui::window& popup, std::initializer_list<input> inputs)
-    {
+    int run(ui::window& popup, std::initializer_list<input> inputs) {
         host.post_event(popup, ui::event_type::focus_gained);
-        for (const input& i : inputs)
-            post(popup, i);
+        for (const input& i : inputs) post(popup, i);
         return popup.show_modal();
     }
-    static EditEffectResult result_of(const PreferencesEditEffectPopup& p)
-    {
+    static EditEffectResult result_of(const PreferencesEditEffectPopup& p) {
         EditEffectResult r;
         p.get_result(r);
         return r;
     }
-    ui::headless::headless_window& native(ui::window& w) { return static_cast<ui::headless::headless_window&>(w.native()); }
-    ui::headless::headless_drawer& drawer(ui::window& w)
-    {
+    ui::headless::headless_window& native(ui::window& w) {
+        return static_cast<ui::headless::headless_window&>(w.native());
+    }
+    ui::headless::headless_drawer& drawer(ui::window& w) {
         return static_cast<ui::headless::headless_drawer&>(w.drawer()->native());
     }
-    std::vector<std::string> painted(ui::window& w)
-    {
+    std::vector<std::string> painted(ui::window& w) {
         drawer(w).log.clear();
         w.root().update(true);
         return drawer(w).log;
@@ -131,8 +122,7 @@ protected:
     std::vector<EffectListEntry> blacklist;
 };
 
-TEST_F(Picker, SearchModeShowsTheFieldAloneAndLabelModeTheLabelWithItsButtons)
-{
+TEST_F(Picker, SearchModeShowsTheFieldAloneAndLabelModeTheLabelWithItsButtons) {
     auto s = make();
     EXPECT_TRUE(s->search_mode());
     EXPECT_EQ(native(*s).title(), "Set Shortcut");
@@ -175,8 +165,7 @@ TEST_F(Picker, SearchModeShowsTheFieldAloneAndLabelModeTheLabelWithItsButtons)
     EXPECT_EQ(height(*l), 85);
 }
 
-TEST_F(Picker, SearchListsWhatThePalettesSearchListsForTheSameLists)
-{
+TEST_F(Picker, SearchListsWhatThePalettesSearchListsForTheSameLists) {
     qx_test::scratch_folder dir;
     const qx_test::scratch_data_folders data_folders(dir);
     std::filesystem::create_directories(dir.at("local/Keldane"));
@@ -208,13 +197,13 @@ TEST_F(Picker, SearchListsWhatThePalettesSearchListsForTheSameLists)
         picker->search_box.inside.set_text("gl");
         EXPECT_EQ(listed(picker->row_box), "#Effects, Gaussian Blur*, Glow, #Presets, Glow");
         picker->search_box.inside.set_text("i");
-        EXPECT_EQ(listed(picker->row_box), "#Effects, Noise*, Gaussian Blur, Levels (Individual Controls), Tint, "
-                                           "-Minus, Two\nLines, #Presets, Grid");
+        EXPECT_EQ(listed(picker->row_box),
+                  "#Effects, Noise*, Gaussian Blur, Levels (Individual Controls), Tint, "
+                  "-Minus, Two\nLines, #Presets, Grid");
     }
 }
 
-TEST_F(Picker, TheWindowsCurrentListCopiesDecideTheSearch)
-{
+TEST_F(Picker, TheWindowsCurrentListCopiesDecideTheSearch) {
     // An alias and a blacklist entry made in the preferences, not yet in any file.
     favourites.push_back({"zz top", &entry(20), nullptr});
     blacklist.push_back({"glow", &entry(11), nullptr});
@@ -235,8 +224,7 @@ TEST_F(Picker, TheWindowsCurrentListCopiesDecideTheSearch)
     }
 }
 
-TEST_F(Picker, OverrideModeOffersPresetsOnly)
-{
+TEST_F(Picker, OverrideModeOffersPresetsOnly) {
     auto p = make("", true, "", 2);
     struct row {
         const char* query;
@@ -260,11 +248,9 @@ TEST_F(Picker, OverrideModeOffersPresetsOnly)
     EXPECT_EQ(result_of(*p).result_index, 2u);
 }
 
-TEST_F(Picker, UpAndDownWrapScrollTheRowIntoViewAndTheWindowFollowsTheList)
-{
+TEST_F(Picker, UpAndDownWrapScrollTheRowIntoViewAndTheWindowFollowsTheList) {
     std::vector<EffectEntry> many;
-    for (int i = 0; i < 40; ++i)
-        many.push_back(effect(100 + i, "Blur " + std::to_string(i)));
+    for (int i = 0; i < 40; ++i) many.push_back(effect(100 + i, "Blur " + std::to_string(i)));
     auto p = make("", false, "", 0, &many);
     const int top = p->native().get_frame_rect().y;
     send(*p, {text("blur")});
@@ -304,11 +290,16 @@ TEST_F(Picker, UpAndDownWrapScrollTheRowIntoViewAndTheWindowFollowsTheList)
     EXPECT_EQ(p->selected_row(), nullptr);
 }
 
-TEST_F(Picker, APickGivesTheEntryAndTheShortcutLabelOfItsName)
-{
+TEST_F(Picker, APickGivesTheEntryAndTheShortcutLabelOfItsName) {
     const std::vector<EffectEntry> names = {
-        effect(1, "Gaussian Blur"), effect(2, "Fx"),        effect(3, "ab"),
-        effect(4, "\xC3\xBC" "ber"), effect(5, "x"),        effect(-1, "zoom in"),
+        effect(1, "Gaussian Blur"),
+        effect(2, "Fx"),
+        effect(3, "ab"),
+        effect(4,
+               "\xC3\xBC"
+               "ber"),
+        effect(5, "x"),
+        effect(-1, "zoom in"),
         effect(6, "3D Glasses"),
     };
     struct row {
@@ -317,8 +308,15 @@ TEST_F(Picker, APickGivesTheEntryAndTheShortcutLabelOfItsName)
         const char* label;
     };
     const row rows[] = {
-        {"gaussian", 1, "Gau"}, {"fx", 2, "Fx"},   {"ab", 3, "Ab"},  {"\xC3\xBC", 4, "\xC3\xBC" "be"},
-        {"x", 5, "X"},          {"zoom", -1, "Zoo"}, {"3d", 6, "3D "},
+        {"gaussian", 1, "Gau"},
+        {"fx", 2, "Fx"},
+        {"ab", 3, "Ab"},
+        {"\xC3\xBC", 4,
+         "\xC3\xBC"
+         "be"},
+        {"x", 5, "X"},
+        {"zoom", -1, "Zoo"},
+        {"3d", 6, "3D "},
     };
     for (const row& r : rows) {
         auto p = make("", false, "", 7, &names);
@@ -331,8 +329,7 @@ TEST_F(Picker, APickGivesTheEntryAndTheShortcutLabelOfItsName)
     }
 }
 
-TEST_F(Picker, EveryWayOfPickingARowTakesThatRowAndTheRightButtonNone)
-{
+TEST_F(Picker, EveryWayOfPickingARowTakesThatRowAndTheRightButtonNone) {
     // "g": Gaussian Blur, Glow; Glow and Grid under Presets. The second row's middle, in the
     // window: the list view stands at (10, 45), the row at 20 + 30 inside it.
     const kdsdk::_vec2<int> second{100, 45 + 50 + 15};
@@ -348,18 +345,16 @@ TEST_F(Picker, EveryWayOfPickingARowTakesThatRowAndTheRightButtonNone)
     rows.push_back({"Down, Enter in the field", {text("g"), key(vk_down), text("\r")}, 1, 11});
     rows.push_back({"a left click on a row", {text("g"), click(second, left)}, 1, 11});
     rows.push_back({"a middle click on a row", {text("g"), click(second, middle)}, 1, 11});
-    rows.push_back({"Enter on the row the right button focused",
-                    {text("g"), click(second, right), key(vk_return)}, 1, 11});
+    rows.push_back(
+        {"Enter on the row the right button focused", {text("g"), click(second, right), key(vk_return)}, 1, 11});
     rows.push_back({"Enter without a row", {text("zz"), text("\r"), text("\x1B")}, 0, 0});
     for (row& r : rows) {
         auto p = make();
         bool still_open = false;
         // Nothing picked: the popup still runs before the last input ends it.
-        if (r.result == 0)
-            r.inputs.insert(r.inputs.end() - 1, check([&] { still_open = p->native().is_modal(); }));
+        if (r.result == 0) r.inputs.insert(r.inputs.end() - 1, check([&] { still_open = p->native().is_modal(); }));
         host.post_event(*p, ui::event_type::focus_gained);
-        for (const input& i : r.inputs)
-            post(*p, i);
+        for (const input& i : r.inputs) post(*p, i);
         const int result = p->show_modal();
         EXPECT_EQ(result, r.result) << r.what;
         const EditEffectResult got = result_of(*p);
@@ -372,15 +367,14 @@ TEST_F(Picker, EveryWayOfPickingARowTakesThatRowAndTheRightButtonNone)
     // A right click alone picks nothing: the popup runs on.
     auto p = make();
     bool still_open = false;
-    EXPECT_EQ(run(*p, {text("g"), click(second, right), check([&] { still_open = p->native().is_modal(); }),
-                       key(vk_escape)}),
-              0);
+    EXPECT_EQ(
+        run(*p, {text("g"), click(second, right), check([&] { still_open = p->native().is_modal(); }), key(vk_escape)}),
+        0);
     EXPECT_TRUE(still_open);
     EXPECT_EQ(result_of(*p).result_effect, nullptr);
 }
 
-TEST_F(Picker, LabelModeAnswersWithTheTypedLabelOrCancels)
-{
+TEST_F(Picker, LabelModeAnswersWithTheTypedLabelOrCancels) {
     // Both buttons stand 55 down in label mode.
     const kdsdk::_vec2<int> ok{75, 65}, cancel{225, 65};
     struct row {
@@ -401,8 +395,7 @@ TEST_F(Picker, LabelModeAnswersWithTheTypedLabelOrCancels)
     for (const row& r : rows) {
         auto p = make("Gau", false, "Gaussian Blur", 3);
         host.post_event(*p, ui::event_type::focus_gained);
-        for (const input& i : r.inputs)
-            post(*p, i);
+        for (const input& i : r.inputs) post(*p, i);
         EXPECT_EQ(p->show_modal(), r.result) << r.what;
         const EditEffectResult got = result_of(*p);
         if (r.label) {
@@ -420,8 +413,7 @@ TEST_F(Picker, LabelModeAnswersWithTheTypedLabelOrCancels)
     }
 }
 
-TEST_F(Picker, SearchModeEndsWithNothingOnEscapeOrClose)
-{
+TEST_F(Picker, SearchModeEndsWithNothingOnEscapeOrClose) {
     struct row {
         const char* what;
         std::vector<input> inputs;
@@ -433,8 +425,7 @@ TEST_F(Picker, SearchModeEndsWithNothingOnEscapeOrClose)
     for (const row& r : rows) {
         auto p = make();
         host.post_event(*p, ui::event_type::focus_gained);
-        for (const input& i : r.inputs)
-            post(*p, i);
+        for (const input& i : r.inputs) post(*p, i);
         EXPECT_EQ(p->show_modal(), 0) << r.what;
         EXPECT_EQ(result_of(*p).result_effect, nullptr) << r.what;
         EXPECT_EQ(result_of(*p).result_index, quorix::no_entry_index) << r.what;
@@ -442,8 +433,7 @@ TEST_F(Picker, SearchModeEndsWithNothingOnEscapeOrClose)
     }
 }
 
-TEST_F(Picker, PaintsTheFieldsFrameAndIconInEachScheme)
-{
+TEST_F(Picker, PaintsTheFieldsFrameAndIconInEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         auto p = make();
         p->set_colors(s);

@@ -43,16 +43,14 @@ TEST_F(ListOrder, ADroppedEntryLandsInTheGapItWasDroppedOn) {
         bool moves;
         const char* after;
     } cases[] = {
-        {0, 0, false, "a b c d"},  // onto its own place
-        {0, 1, false, "a b c d"},  // directly below itself
-        {1, 2, false, "a b c d"},
-        {0, 4, true, "b c d a"},   // the first below the last
-        {0, 9, true, "b c d a"},   // past the end counts as the end
-        {3, 0, true, "d a b c"},   // the last above the first
-        {3, 4, false, "a b c d"},
-        {1, 3, true, "a c b d"},   // down: the gap closes above the drop
-        {2, 1, true, "a c b d"},   // up
-        {4, 0, false, "a b c d"},  // no such entry
+        {0, 0, false, "a b c d"},                           // onto its own place
+        {0, 1, false, "a b c d"},                           // directly below itself
+        {1, 2, false, "a b c d"}, {0, 4, true, "b c d a"},  // the first below the last
+        {0, 9, true, "b c d a"},                            // past the end counts as the end
+        {3, 0, true, "d a b c"},                            // the last above the first
+        {3, 4, false, "a b c d"}, {1, 3, true, "a c b d"},  // down: the gap closes above the drop
+        {2, 1, true, "a c b d"},                            // up
+        {4, 0, false, "a b c d"},                           // no such entry
     };
     for (const Case& c : cases) {
         auto v = list({"a", "b", "c", "d"});
@@ -78,8 +76,7 @@ TEST_F(ListOrder, ClearingASlotClosesUpAndKeepsTheCount) {
         const char* after;
     } cases[] = {
         {2, "a b d e - - - - -"},  // the third of five: four filled, five empty
-        {0, "b c d e - - - - -"},
-        {4, "a b c d - - - - -"},
+        {0, "b c d e - - - - -"}, {4, "a b c d - - - - -"},
         {8, "a b c d e - - - -"},  // an empty slot: nothing to close up
         {9, "a b c d e - - - -"},  // no such slot
     };

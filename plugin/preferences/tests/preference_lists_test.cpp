@@ -87,8 +87,8 @@ protected:
 
 TEST_F(PreferenceLists, RowsFollowTheEntriesWithTheirColumnsAndButtons) {
     favourites({0, 1, 2});
-    entries[1].key = "shine";                      // an alias
-    entries[2].override_effect = &catalogue[3];    // an override
+    entries[1].key = "shine";                    // an alias
+    entries[2].override_effect = &catalogue[3];  // an override
     PreferencesEffectsScrollPanel& list = favourites_list();
 
     ASSERT_EQ(list.rows.size(), 3u);

@@ -19,24 +19,23 @@ namespace ui = kdsdk::ui;
 using quorix::PreferencesWindow;
 using qx_prefs_test::preferences_fixture;
 
-std::vector<std::uint8_t> png(int w, int h)
-{
+std::vector<std::uint8_t> png(int w, int h) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 200);
     return ui::encode_png(w, h, true, rgba.data());
 }
 
 class PreferencesActions : public preferences_fixture {
 protected:
-    void click(ui::widget& w)
-    {
+    void click(ui::widget& w) {
         post_click(w);
         host.dispatch_all();
     }
-    bool cache_file(const char* suffix) const { return std::filesystem::exists(dir.at(std::string("local/Keldane/effects_cache") + suffix)); }
+    bool cache_file(const char* suffix) const {
+        return std::filesystem::exists(dir.at(std::string("local/Keldane/effects_cache") + suffix));
+    }
     // Posted after the click: answers the Reset question once it opens, noting where it opened
     // (screen, units).
-    void answer_reset(bool yes)
-    {
+    void answer_reset(bool yes) {
         host.post_task([this, yes] {
             auto* q = dynamic_cast<quorix::EffectsMessagePopup*>(find_window("Reset Settings"));
             ASSERT_NE(q, nullptr);
@@ -47,8 +46,7 @@ protected:
     kdsdk::_vec2<int> asked_at{-1, -1};
 };
 
-TEST_F(PreferencesActions, ClearDeletesBothCacheFilesAndAHiddenGalleryLosesItsTiles)
-{
+TEST_F(PreferencesActions, ClearDeletesBothCacheFilesAndAHiddenGalleryLosesItsTiles) {
     qx_test::write_bytes(dir.at("capture/a.png"), png(64, 36));
     palette().run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
     quorix::GalleryPopupWindow& g = *palette().gallery();
@@ -68,8 +66,7 @@ TEST_F(PreferencesActions, ClearDeletesBothCacheFilesAndAHiddenGalleryLosesItsTi
     EXPECT_EQ(g.thumbnails_made(), 1);
 }
 
-TEST_F(PreferencesActions, ClearRescansAVisibleGalleryFromItsFiles)
-{
+TEST_F(PreferencesActions, ClearRescansAVisibleGalleryFromItsFiles) {
     qx_test::write_bytes(dir.at("capture/a.png"), png(64, 36));
     qx_test::write_bytes(dir.at("capture/b.png"), png(36, 64));
     palette().run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
@@ -90,15 +87,13 @@ TEST_F(PreferencesActions, ClearRescansAVisibleGalleryFromItsFiles)
     EXPECT_TRUE(c.get("stale").empty());
 }
 
-TEST_F(PreferencesActions, ClearWithoutAGalleryOrACacheIsHarmless)
-{
+TEST_F(PreferencesActions, ClearWithoutAGalleryOrACacheIsHarmless) {
     click(window().clear_cache_button);
     EXPECT_FALSE(cache_file(""));
     EXPECT_EQ(palette().gallery(), nullptr);
 }
 
-TEST_F(PreferencesActions, ChooseTakesTheFolderAndRenewsTheTooltipAndACancelKeepsTheOld)
-{
+TEST_F(PreferencesActions, ChooseTakesTheFolderAndRenewsTheTooltipAndACancelKeepsTheOld) {
     PreferencesWindow& w = window();
     const std::string old = settings_copy.capture_folder;
     click(w.choose_folder_button);  // cancelled: the script has no answer
@@ -119,8 +114,7 @@ TEST_F(PreferencesActions, ChooseTakesTheFolderAndRenewsTheTooltipAndACancelKeep
     EXPECT_EQ(settings.capture_folder, old);
 }
 
-TEST_F(PreferencesActions, ResetEmptiesTheCopiesKeepsTheNewsTimeAndLeavesTheWindowsColours)
-{
+TEST_F(PreferencesActions, ResetEmptiesTheCopiesKeepsTheNewsTimeAndLeavesTheWindowsColours) {
     settings.color_scheme = 1;
     settings.shortcut = 4;
     settings.full_resolution = true;
@@ -169,8 +163,7 @@ TEST_F(PreferencesActions, ResetEmptiesTheCopiesKeepsTheNewsTimeAndLeavesTheWind
     EXPECT_EQ(palette().shortcuts()[0].key, "Gau");
 }
 
-TEST_F(PreferencesActions, ResetAnsweredNoChangesNothing)
-{
+TEST_F(PreferencesActions, ResetAnsweredNoChangesNothing) {
     settings.shortcut = 2;
     palette("glow\n", "Gau = gaussian blur\n");
     PreferencesWindow& w = window();
@@ -183,8 +176,7 @@ TEST_F(PreferencesActions, ResetAnsweredNoChangesNothing)
     EXPECT_EQ(slots[0].key, "Gau");
 }
 
-TEST_F(PreferencesActions, TheTopStripMovesTheWindowAndNothingElseDoes)
-{
+TEST_F(PreferencesActions, TheTopStripMovesTheWindowAndNothingElseDoes) {
     PreferencesWindow& w = window();
     w.show(true);
     w.set_rect({200, 100, 1000, 568});

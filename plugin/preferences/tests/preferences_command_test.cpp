@@ -21,8 +21,7 @@ constexpr int vk_escape = 27;
 
 class PreferencesCommand : public preferences_fixture {
 protected:
-    PreferencesCommand()
-    {
+    PreferencesCommand() {
         settings.shortcut = 1;
         palette("gaussian blur\n-noise\n", "Gau = gaussian blur\nDro = drop shadow\n");
         ui::event_manager::instance()->add_event(palette_.get(), &core, ui::event_type::capture_request,
@@ -33,42 +32,35 @@ protected:
                                                  });
     }
 
-    const quorix::EffectEntry* entry(int key) const
-    {
+    const quorix::EffectEntry* entry(int key) const {
         for (const quorix::EffectEntry& e : palette_->effects()) {
-            if (e.key == key)
-                return &e;
+            if (e.key == key) return &e;
         }
         return nullptr;
     }
     // Runs command 4; `edit` runs inside the modal loop with the window, then `end` ends it.
-    void run_preferences(std::function<void(PreferencesWindow&)> edit, std::function<void(PreferencesWindow&)> end)
-    {
+    void run_preferences(std::function<void(PreferencesWindow&)> edit, std::function<void(PreferencesWindow&)> end) {
         host.post_task([this, edit, end] {
             auto* w = dynamic_cast<PreferencesWindow*>(find_window("Preferences"));
             ASSERT_NE(w, nullptr);
             seen = w;
-            if (edit)
-                edit(*w);
+            if (edit) edit(*w);
             end(*w);
         });
         EXPECT_EQ(palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_preferences), -1);
     }
-    std::string file(const char* name) const
-    {
+    std::string file(const char* name) const {
         const auto b = qx_test::read_bytes(dir.at(std::string("local/Keldane/") + name));
         return std::string(b.begin(), b.end());
     }
-    quorix::EffectsSettings saved() const
-    {
+    quorix::EffectsSettings saved() const {
         quorix::EffectsSettings s;
         s.color_scheme = -7;  // no record would leave this
         quorix::read_settings_file(dir.path("local/Keldane/effects_settings"), s, false);
         return s;
     }
     // Every field the window edits, changed: through its controls where they exist.
-    void edit_everything(PreferencesWindow& w)
-    {
+    void edit_everything(PreferencesWindow& w) {
         host.menu_answers.push_back(1);
         post_click(w.color_scheme_box);
         host.menu_answers.push_back(2);
@@ -89,8 +81,7 @@ protected:
     PreferencesWindow* seen = nullptr;
 };
 
-TEST_F(PreferencesCommand, OkTakesEveryFieldAndListOverAndSavesTheFiles)
-{
+TEST_F(PreferencesCommand, OkTakesEveryFieldAndListOverAndSavesTheFiles) {
     const std::int64_t news_time = settings.last_news_time;
     run_preferences([this](PreferencesWindow& w) { edit_everything(w); },
                     [this](PreferencesWindow& w) { host.post_task([this, &w] { post_click(w.ok_button); }); });
@@ -126,8 +117,7 @@ TEST_F(PreferencesCommand, OkTakesEveryFieldAndListOverAndSavesTheFiles)
     EXPECT_NE(file("effects_shortcuts.txt").find("Lev"), std::string::npos);
 }
 
-TEST_F(PreferencesCommand, CancelAndEscapeLeaveEverythingAsItWasButTheCatalogueIsRebuilt)
-{
+TEST_F(PreferencesCommand, CancelAndEscapeLeaveEverythingAsItWasButTheCatalogueIsRebuilt) {
     for (const char* how : {"cancel", "escape"}) {
         SCOPED_TRACE(how);
         requests.clear();
@@ -158,14 +148,12 @@ TEST_F(PreferencesCommand, CancelAndEscapeLeaveEverythingAsItWasButTheCatalogueI
         EXPECT_EQ(palette_->shortcuts()[2].effect, nullptr);
         EXPECT_EQ(file("effects_search.txt"), search);
         EXPECT_EQ(file("effects_shortcuts.txt"), shortcuts);
-        if (has_settings_file)
-            EXPECT_EQ(file("effects_settings"), settings_file);
+        if (has_settings_file) EXPECT_EQ(file("effects_settings"), settings_file);
         EXPECT_FALSE(palette_->prefs_open());
     }
 }
 
-TEST_F(PreferencesCommand, ShowRequestsAndASecondPreferencesCommandAreIgnoredWhileTheWindowRuns)
-{
+TEST_F(PreferencesCommand, ShowRequestsAndASecondPreferencesCommandAreIgnoredWhileTheWindowRuns) {
     int windows_seen = 0;
     run_preferences(
         [&](PreferencesWindow&) {
@@ -183,8 +171,7 @@ TEST_F(PreferencesCommand, ShowRequestsAndASecondPreferencesCommandAreIgnoredWhi
     EXPECT_TRUE(palette_->is_shown());
 }
 
-TEST_F(PreferencesCommand, StoredValuesOutsideTheKnownRangesSurviveAnOkThatLeavesThemAlone)
-{
+TEST_F(PreferencesCommand, StoredValuesOutsideTheKnownRangesSurviveAnOkThatLeavesThemAlone) {
     settings.color_scheme = 5;
     settings.shortcut = 9;
     run_preferences({}, [this](PreferencesWindow& w) { host.post_task([this, &w] { post_click(w.ok_button); }); });
@@ -195,8 +182,7 @@ TEST_F(PreferencesCommand, StoredValuesOutsideTheKnownRangesSurviveAnOkThatLeave
     EXPECT_EQ(saved().shortcut, 9);
 }
 
-TEST_F(PreferencesCommand, AVisibleGalleryIsShownAgainWhenTheSchemeOrTheFolderChanged)
-{
+TEST_F(PreferencesCommand, AVisibleGalleryIsShownAgainWhenTheSchemeOrTheFolderChanged) {
     std::vector<std::uint8_t> rgba(64 * 36 * 4, 200);
     qx_test::write_bytes(dir.at("capture/a.png"), ui::encode_png(64, 36, true, rgba.data()));
     qx_test::write_bytes(dir.folder("other") / "b.png", ui::encode_png(64, 36, true, rgba.data()));
@@ -221,8 +207,7 @@ TEST_F(PreferencesCommand, AVisibleGalleryIsShownAgainWhenTheSchemeOrTheFolderCh
         palette_->apply_color_scheme(0, false);
         palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_gallery);
         quorix::GalleryPopupWindow& g = *palette_->gallery();
-        if (!r.visible)
-            g.show(false);
+        if (!r.visible) g.show(false);
         const std::string folder = qx_test::utf8_of(dir.at(r.folder));
         const int scheme = r.scheme;
         run_preferences(
@@ -234,8 +219,7 @@ TEST_F(PreferencesCommand, AVisibleGalleryIsShownAgainWhenTheSchemeOrTheFolderCh
         EXPECT_EQ(g.native().is_shown(), r.visible);
         EXPECT_EQ(g.scheme(), &palette_->color_schemes()[static_cast<std::size_t>(r.expected_scheme)]);
         std::vector<std::string> tiles;
-        for (const quorix::GalleryThumbnail* t : g.tiles_in_order())
-            tiles.push_back(t->path().filename().to_string());
+        for (const quorix::GalleryThumbnail* t : g.tiles_in_order()) tiles.push_back(t->path().filename().to_string());
         EXPECT_EQ(tiles, r.expected_tiles);
     }
 }

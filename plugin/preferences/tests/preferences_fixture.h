@@ -37,22 +37,18 @@ public:
     };
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle parent, int kind, std::string_view title,
                                               const std::vector<kdsdk::file_filter>& filters, int,
-                                              std::string_view default_name) override
-    {
+                                              std::string_view default_name) override {
         calls.push_back({kind, std::string(title), std::string(default_name), parent});
         last_filters = filters;
-        if (file_answers.empty())
-            return {};
+        if (file_answers.empty()) return {};
         std::vector<kdsdk::file_path> answer = file_answers.front();
         file_answers.pop_front();
         return answer;
     }
     kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle parent, std::string_view title,
-                                          const kdsdk::file_path& start_folder) override
-    {
+                                          const kdsdk::file_path& start_folder) override {
         calls.push_back({2, std::string(title), start_folder.to_string(), parent});
-        if (folder_answers.empty())
-            return {};
+        if (folder_answers.empty()) return {};
         kdsdk::file_path answer = folder_answers.front();
         folder_answers.pop_front();
         return answer;
@@ -68,8 +64,7 @@ public:
 
 class preferences_fixture : public ::testing::Test {
 protected:
-    preferences_fixture()
-    {
+    preferences_fixture() {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.folder("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         dir.folder("local/Keldane");
@@ -79,8 +74,7 @@ protected:
         parent.attach_system_window(reinterpret_cast<void*>(std::uintptr_t{0x1234}));
         kdsdk::set_shell_backend(&shell);
     }
-    ~preferences_fixture() override
-    {
+    ~preferences_fixture() override {
         prefs.reset();
         palette_.reset();
         ui::keyboard::set_key_source(nullptr);
@@ -90,13 +84,13 @@ protected:
     }
 
     // The palette over the sample catalogue, with list files written first when given.
-    quorix::EffectsPopupWindow& palette(const std::string& search_file = "", const std::string& shortcuts_file = "")
-    {
+    quorix::EffectsPopupWindow& palette(const std::string& search_file = "", const std::string& shortcuts_file = "") {
         if (!palette_) {
             if (!search_file.empty())
                 qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"), qx_test::text_bytes(search_file));
             if (!shortcuts_file.empty())
-                qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"), qx_test::text_bytes(shortcuts_file));
+                qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"),
+                                     qx_test::text_bytes(shortcuts_file));
             palette_ = std::make_unique<quorix::EffectsPopupWindow>(parent, &settings);
             palette_->set_effects(qx_palette::sample_catalogue());
         }
@@ -104,8 +98,7 @@ protected:
     }
 
     // The window over fresh copies of the palette's settings and lists, as command 4 makes it.
-    quorix::PreferencesWindow& window()
-    {
+    quorix::PreferencesWindow& window() {
         if (!prefs) {
             quorix::EffectsPopupWindow& p = palette();
             settings_copy = settings;
@@ -119,18 +112,15 @@ protected:
     }
 
     // The toolkit window the platform made last with this title; null when there is none.
-    ui::window* find_window(std::string_view title)
-    {
+    ui::window* find_window(std::string_view title) {
         for (auto it = host.windows.rbegin(); it != host.windows.rend(); ++it) {
-            if ((*it)->title() == title)
-                return (*it)->owner();
+            if ((*it)->title() == title) return (*it)->owner();
         }
         return nullptr;
     }
 
     // A widget's top-left corner in its window's client area.
-    static kdsdk::_vec2<int> client_position(const ui::widget& w)
-    {
+    static kdsdk::_vec2<int> client_position(const ui::widget& w) {
         kdsdk::_vec2<int> at{0, 0};
         for (const ui::widget* p = &w; p; p = p->parent()) {
             at.x += p->rect().x;
@@ -139,8 +129,7 @@ protected:
         return at;
     }
     // A left press and release at the widget's centre, posted to its window.
-    void post_click(ui::widget& w)
-    {
+    void post_click(ui::widget& w) {
         const kdsdk::_vec2<int> at = client_position(w);
         const kdsdk::_vec2<int> centre{at.x + w.rect().w / 2, at.y + w.rect().h / 2};
         host.post_mouse_move(*w.get_window(), centre);

@@ -27,17 +27,15 @@ struct shown_message {
 
 class PreferencesPackage : public preferences_fixture {
 protected:
-    PreferencesPackage()
-    {
+    PreferencesPackage() {
         dir.folder("capture2");
         dir.folder("out");
-        palette("gaussian blur\n-noise\nfbb = fast box blur # drop shadow\n", "Gau = gaussian blur\nDro = drop shadow\n");
+        palette("gaussian blur\n-noise\nfbb = fast box blur # drop shadow\n",
+                "Gau = gaussian blur\nDro = drop shadow\n");
     }
-    const quorix::EffectEntry* entry(int key) const
-    {
+    const quorix::EffectEntry* entry(int key) const {
         for (const quorix::EffectEntry& e : palette_->effects()) {
-            if (e.key == key)
-                return &e;
+            if (e.key == key) return &e;
         }
         return nullptr;
     }
@@ -46,14 +44,12 @@ protected:
     // window's state as the user sees it behind the message), the painted text is looked for
     // and the popup is closed with Enter.
     void click_through(ui::widget& button, const std::string& title, const std::string& text,
-                       std::function<void()> inside = {})
-    {
+                       std::function<void()> inside = {}) {
         post_click(button);
         host.post_task([this, title, text, inside] {
             ui::window* popup = find_window(title);
             ASSERT_NE(popup, nullptr) << title;
-            if (inside)
-                inside();
+            if (inside) inside();
             auto& native = static_cast<ui::headless::headless_window&>(popup->native());
             auto& log = static_cast<ui::headless::headless_drawer&>(popup->drawer()->native()).log;
             log.clear();
@@ -71,8 +67,7 @@ protected:
     }
 
     // The copies as the user edits them before an export: every field and list changed.
-    void edit_copies(PreferencesWindow& w)
-    {
+    void edit_copies(PreferencesWindow& w) {
         w.settings()->color_scheme = 1;
         w.settings()->shortcut = 4;
         w.settings()->full_resolution = true;
@@ -85,13 +80,13 @@ protected:
         w.shortcut_slots()[0] = {"Lev", entry(14), nullptr};
         w.shortcut_slots()[1] = {"Tint", entry(16), nullptr};
     }
-    static std::string lists(PreferencesWindow& w)
-    {
+    static std::string lists(PreferencesWindow& w) {
         std::string out;
         for (auto* list : {&w.shortcut_slots(), &w.favourites(), &w.blacklist()}) {
             out += "[";
             for (const EffectListEntry& e : *list)
-                out += e.effect ? e.key + ">" + e.effect->name + (e.override_effect ? "#" + e.override_effect->name : "") + ";"
+                out += e.effect ? e.key + ">" + e.effect->name +
+                                      (e.override_effect ? "#" + e.override_effect->name : "") + ";"
                                 : "-;";
             out += "]";
         }
@@ -101,8 +96,7 @@ protected:
     std::vector<shown_message> messages;
 };
 
-TEST_F(PreferencesPackage, ExportThenImportBringsTheCopiesBackAndTheControlsFollowBeforeTheMessage)
-{
+TEST_F(PreferencesPackage, ExportThenImportBringsTheCopiesBackAndTheControlsFollowBeforeTheMessage) {
     PreferencesWindow& w = window();
     w.show(true);
     edit_copies(w);
@@ -129,8 +123,7 @@ TEST_F(PreferencesPackage, ExportThenImportBringsTheCopiesBackAndTheControlsFoll
     w.settings()->last_news_time = news;
     w.favourites().clear();
     w.blacklist().clear();
-    for (EffectListEntry& slot : w.shortcut_slots())
-        slot = {};
+    for (EffectListEntry& slot : w.shortcut_slots()) slot = {};
     w.refresh_controls();
 
     shell.file_answers.push_back({package});
@@ -159,8 +152,7 @@ TEST_F(PreferencesPackage, ExportThenImportBringsTheCopiesBackAndTheControlsFoll
     EXPECT_EQ(palette().favourites().size(), 2u);
 }
 
-TEST_F(PreferencesPackage, AFailedImportLeavesTheControlsAndListsAlone)
-{
+TEST_F(PreferencesPackage, AFailedImportLeavesTheControlsAndListsAlone) {
     PreferencesWindow& w = window();
     w.show(true);
     qx_test::write_bytes(dir.at("out/notes.qxs"), qx_test::text_bytes("not a package"));
@@ -177,8 +169,7 @@ TEST_F(PreferencesPackage, AFailedImportLeavesTheControlsAndListsAlone)
     EXPECT_NE(w.shortcut_slots()[0].effect, nullptr);
 }
 
-TEST_F(PreferencesPackage, CancelDiscardsAnImportThatOkTakesOver)
-{
+TEST_F(PreferencesPackage, CancelDiscardsAnImportThatOkTakesOver) {
     // A package made in a first run of the window, which is then cancelled.
     const kdsdk::file_path package = dir.path("out/mine.qxs");
     auto run = [&](std::function<void(PreferencesWindow&)> in_window, bool ok) {

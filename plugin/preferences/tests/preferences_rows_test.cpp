@@ -124,76 +124,126 @@ TEST_F(PreferencesRows, EachEditChangesTheCopiesOnly) {
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{click_row(w.shortcut_list, 5), answer("Set Shortcut", "tin")};
          },
-         {"Set Shortcut"}, "Gau=Gaussian Blur, Dro=Drop Shadow, Tin=Tint, -, -, -, -, -, -", favs0, "Noise"},
+         {"Set Shortcut"},
+         "Gau=Gaussian Blur, Dro=Drop Shadow, Tin=Tint, -, -, -, -, -, -",
+         favs0,
+         "Noise"},
         {"edit a slot's label",
          [&](PreferencesWindow& w) {
-             return std::vector<std::function<void()>>{click_row(w.shortcut_list, 0), answer("Set Label for Gaussian Blur", "Bx")};
+             return std::vector<std::function<void()>>{click_row(w.shortcut_list, 0),
+                                                       answer("Set Label for Gaussian Blur", "Bx")};
          },
-         {"Set Label for Gaussian Blur"}, "Bx=Gaussian Blur, Dro=Drop Shadow, -, -, -, -, -, -, -", favs0, "Noise"},
+         {"Set Label for Gaussian Blur"},
+         "Bx=Gaussian Blur, Dro=Drop Shadow, -, -, -, -, -, -, -",
+         favs0,
+         "Noise"},
         {"clear a slot through its menu",
-         [&](PreferencesWindow& w) { return std::vector<std::function<void()>>{right_click_row(w.shortcut_list, 0, 4)}; },
-         {}, "Dro=Drop Shadow, -, -, -, -, -, -, -, -", favs0, "Noise"},
+         [&](PreferencesWindow& w) {
+             return std::vector<std::function<void()>>{right_click_row(w.shortcut_list, 0, 4)};
+         },
+         {},
+         "Dro=Drop Shadow, -, -, -, -, -, -, -, -",
+         favs0,
+         "Noise"},
         {"clear a slot through its inline button",
          [&](PreferencesWindow& w) {
-             return std::vector<std::function<void()>>{[&, this] { click(w.shortcut_list.rows[0]->remove_button, 15, 15)(); }};
+             return std::vector<std::function<void()>>{
+                 [&, this] { click(w.shortcut_list.rows[0]->remove_button, 15, 15)(); }};
          },
-         {}, "Dro=Drop Shadow, -, -, -, -, -, -, -, -", favs0, "Noise"},
+         {},
+         "Dro=Drop Shadow, -, -, -, -, -, -, -, -",
+         favs0,
+         "Noise"},
         {"add a favourite through the picker",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{[&, this] { click(*w.favorite_list.new_row, 20, 15)(); },
                                                        answer("Add New Effect", "echo")};
          },
-         {"Add New Effect"}, slots0, "Gaussian Blur, shine=Curves, Fill>Grid, Echo", "Noise"},
+         {"Add New Effect"},
+         slots0,
+         "Gaussian Blur, shine=Curves, Fill>Grid, Echo",
+         "Noise"},
         {"give a favourite an alias",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{click_row(w.favorite_list, 0), answer("Add Alias", "Soft")};
          },
-         {"Add Alias"}, slots0, "soft=Gaussian Blur, shine=Curves, Fill>Grid", "Noise"},
+         {"Add Alias"},
+         slots0,
+         "soft=Gaussian Blur, shine=Curves, Fill>Grid",
+         "Noise"},
         {"an empty alias keeps the key",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{click_row(w.favorite_list, 0), answer("Add Alias", "")};
          },
-         {"Add Alias"}, slots0, favs0, "Noise"},
+         {"Add Alias"},
+         slots0,
+         favs0,
+         "Noise"},
         {"Escape in the picker changes nothing",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{click_row(w.shortcut_list, 5), escape("Set Shortcut"),
                                                        [&, this] { click(*w.favorite_list.new_row, 20, 15)(); },
                                                        escape("Add New Effect")};
          },
-         {"Set Shortcut", "Add New Effect"}, slots0, favs0, "Noise"},
+         {"Set Shortcut", "Add New Effect"},
+         slots0,
+         favs0,
+         "Noise"},
         {"give a favourite an override: only presets are offered",
          [&](PreferencesWindow& w) {
-             return std::vector<std::function<void()>>{click_row(w.favorite_list, 0, 462 - 60), answer("Set Override", "g")};
+             return std::vector<std::function<void()>>{click_row(w.favorite_list, 0, 462 - 60),
+                                                       answer("Set Override", "g")};
          },
-         {"Set Override"}, slots0, "Gaussian Blur>Glow, shine=Curves, Fill>Grid", "Noise"},
+         {"Set Override"},
+         slots0,
+         "Gaussian Blur>Glow, shine=Curves, Fill>Grid",
+         "Noise"},
         {"remove a favourite through its inline button",
          [&](PreferencesWindow& w) {
-             return std::vector<std::function<void()>>{[&, this] { click(w.favorite_list.rows[1]->remove_button, 15, 15)(); }};
+             return std::vector<std::function<void()>>{
+                 [&, this] { click(w.favorite_list.rows[1]->remove_button, 15, 15)(); }};
          },
-         {}, slots0, "Gaussian Blur, Fill>Grid", "Noise"},
+         {},
+         slots0,
+         "Gaussian Blur, Fill>Grid",
+         "Noise"},
         {"clear an alias and an override through the inline buttons",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{
                  [&, this] { click(w.favorite_list.rows[1]->alias_button, 15, 15)(); },
                  [&, this] { click(w.favorite_list.rows[2]->override_button, 15, 15)(); }};
          },
-         {}, slots0, "Gaussian Blur, Curves, Fill", "Noise"},
+         {},
+         slots0,
+         "Gaussian Blur, Curves, Fill",
+         "Noise"},
         {"favourite menu: clear the alias, clear the override, remove",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{right_click_row(w.favorite_list, 1, 4),
                                                        right_click_row(w.favorite_list, 2, 7),
                                                        right_click_row(w.favorite_list, 0, 3)};
          },
-         {}, slots0, "Curves, Fill", "Noise"},
+         {},
+         slots0,
+         "Curves, Fill",
+         "Noise"},
         {"blacklist an effect through the picker",
          [&](PreferencesWindow& w) {
              return std::vector<std::function<void()>>{[&, this] { click(*w.blacklist_list.new_row, 20, 15)(); },
                                                        answer("Add New Effect", "tint")};
          },
-         {"Add New Effect"}, slots0, favs0, "Noise, Tint"},
+         {"Add New Effect"},
+         slots0,
+         favs0,
+         "Noise, Tint"},
         {"remove a blacklisted effect through its menu",
-         [&](PreferencesWindow& w) { return std::vector<std::function<void()>>{right_click_row(w.blacklist_list, 0, 3)}; },
-         {}, slots0, favs0, ""},
+         [&](PreferencesWindow& w) {
+             return std::vector<std::function<void()>>{right_click_row(w.blacklist_list, 0, 3)};
+         },
+         {},
+         slots0,
+         favs0,
+         ""},
     };
     const std::vector<EffectListEntry> palette_favourites = palette_->favourites();
     for (const Case& c : cases) {
@@ -226,11 +276,11 @@ protected:
         host.post_task([this, ok] {
             auto* w = dynamic_cast<PreferencesWindow*>(find_window("Preferences"));
             ASSERT_NE(w, nullptr);
-            chain({click_row(w->favorite_list, 0), answer("Add Alias", "Soft"),
-                   click_row(w->favorite_list, 1, 462 - 60), answer("Set Override", "gl"),
-                   [this, w] { click(*w->blacklist_list.new_row, 20, 15)(); }, answer("Add New Effect", "tint"),
-                   [this, w, ok] { post_click(ok ? w->ok_button : w->cancel_button); }},
-                  0);
+            chain(
+                {click_row(w->favorite_list, 0), answer("Add Alias", "Soft"), click_row(w->favorite_list, 1, 462 - 60),
+                 answer("Set Override", "gl"), [this, w] { click(*w->blacklist_list.new_row, 20, 15)(); },
+                 answer("Add New Effect", "tint"), [this, w, ok] { post_click(ok ? w->ok_button : w->cancel_button); }},
+                0);
         });
         palette_->run_command("Demo", "Comp 1", "Solid 1", quorix::palette_preferences);
     }

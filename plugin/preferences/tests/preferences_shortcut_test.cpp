@@ -21,35 +21,29 @@ constexpr int vk_k = 0x4B, vk_f7 = 0x76;
 
 class ShortcutPopupTest : public preferences_fixture {
 protected:
-    ShortcutPopupTest()
-    {
+    ShortcutPopupTest() {
         host.key_names[key_data(0x25)] = "K";
         host.key_names[key_data(0x41)] = "F7";
     }
-    std::unique_ptr<PreferencesShortcutPopup> popup(const quorix::EffectsSettings* s = nullptr)
-    {
+    std::unique_ptr<PreferencesShortcutPopup> popup(const quorix::EffectsSettings* s = nullptr) {
         return std::make_unique<PreferencesShortcutPopup>(parent_window(), kdsdk::_vec2<int>{500, 400},
                                                           s ? s : &settings, &palette().color_schemes()[0]);
     }
     ui::window& parent_window() { return window(); }
-    void press(PreferencesShortcutPopup& p, int vk, std::uint32_t scan)
-    {
+    void press(PreferencesShortcutPopup& p, int vk, std::uint32_t scan) {
         host.post_key(p, vk, key_data(scan));
         host.dispatch_all();
     }
-    void click(ui::widget& w)
-    {
+    void click(ui::widget& w) {
         post_click(w);
         host.dispatch_all();
     }
-    static std::vector<int> result(const PreferencesShortcutPopup& p)
-    {
+    static std::vector<int> result(const PreferencesShortcutPopup& p) {
         return {p.key(), p.key_ctrl(), p.key_alt(), p.key_shift(), p.key_win()};
     }
 };
 
-TEST_F(ShortcutPopupTest, OpensWithCtrlTickedNoKeyAndOkDisabled)
-{
+TEST_F(ShortcutPopupTest, OpensWithCtrlTickedNoKeyAndOkDisabled) {
     auto p = popup();
     auto& n = static_cast<ui::headless::headless_window&>(p->native());
     EXPECT_EQ(n.title(), "Custom Shortcut Key");
@@ -67,8 +61,7 @@ TEST_F(ShortcutPopupTest, OpensWithCtrlTickedNoKeyAndOkDisabled)
     EXPECT_EQ(p->focused_widget(), &p->key_label);
 }
 
-TEST_F(ShortcutPopupTest, TickingAltAndPressingKRecordsTheCombinationAndItsName)
-{
+TEST_F(ShortcutPopupTest, TickingAltAndPressingKRecordsTheCombinationAndItsName) {
     auto p = popup();
     click(p->alt_box);
     EXPECT_EQ(p->key_label.text(), "CTRL + ALT + ");
@@ -83,8 +76,7 @@ TEST_F(ShortcutPopupTest, TickingAltAndPressingKRecordsTheCombinationAndItsName)
     EXPECT_EQ(p->show_modal(), 1);
 }
 
-TEST_F(ShortcutPopupTest, ModifierKeysAloneChangeNothing)
-{
+TEST_F(ShortcutPopupTest, ModifierKeysAloneChangeNothing) {
     auto p = popup();
     press(*p, vk_k, 0x25);
     for (int vk : {16, 17, 18, 91, 92}) {
@@ -96,8 +88,7 @@ TEST_F(ShortcutPopupTest, ModifierKeysAloneChangeNothing)
     }
 }
 
-TEST_F(ShortcutPopupTest, AKeyTheSystemCannotNameIsRecordedWithAnEmptyName)
-{
+TEST_F(ShortcutPopupTest, AKeyTheSystemCannotNameIsRecordedWithAnEmptyName) {
     auto p = popup();
     press(*p, 0xE9, 0x7F);
     EXPECT_EQ(p->key(), 0xE9);
@@ -106,8 +97,7 @@ TEST_F(ShortcutPopupTest, AKeyTheSystemCannotNameIsRecordedWithAnEmptyName)
     EXPECT_TRUE(p->ok_button.is_enabled());
 }
 
-TEST_F(ShortcutPopupTest, TheLastTickedBoxCannotBeUntickedAndTheBoxesChangeARecordedKey)
-{
+TEST_F(ShortcutPopupTest, TheLastTickedBoxCannotBeUntickedAndTheBoxesChangeARecordedKey) {
     auto p = popup();
     click(p->ctrl_box);
     EXPECT_TRUE(p->ctrl_box.is_selected());
@@ -122,8 +112,7 @@ TEST_F(ShortcutPopupTest, TheLastTickedBoxCannotBeUntickedAndTheBoxesChangeAReco
     EXPECT_EQ(result(*p), (std::vector<int>{vk_f7, 0, 0, 1, 0}));
 }
 
-TEST_F(ShortcutPopupTest, StartsFromTheStoredShortcutIncludingTheHiddenWinFlag)
-{
+TEST_F(ShortcutPopupTest, StartsFromTheStoredShortcutIncludingTheHiddenWinFlag) {
     quorix::EffectsSettings s;
     s.custom_key = vk_f7;
     s.custom_ctrl = 0;
@@ -140,8 +129,7 @@ TEST_F(ShortcutPopupTest, StartsFromTheStoredShortcutIncludingTheHiddenWinFlag)
     EXPECT_EQ(result(*p), (std::vector<int>{vk_f7, 0, 1, 0, 1}));
 }
 
-TEST_F(ShortcutPopupTest, CancelAndTheCaptionsCloseEndWithZero)
-{
+TEST_F(ShortcutPopupTest, CancelAndTheCaptionsCloseEndWithZero) {
     for (bool by_close : {false, true}) {
         auto p = popup();
         host.post_task([&, by_close] {
@@ -158,8 +146,7 @@ class ShortcutChoice : public ShortcutPopupTest {
 protected:
     // Chooses an item of the window's shortcut drop-down from its list; `in_popup` runs in the
     // recorder's modal loop when it opens.
-    void choose(int id, std::function<void(PreferencesShortcutPopup&)> in_popup = {})
-    {
+    void choose(int id, std::function<void(PreferencesShortcutPopup&)> in_popup = {}) {
         PreferencesWindow& w = window();
         host.menu_answers.push_back(id);
         post_click(w.shortcut_box);
@@ -176,8 +163,7 @@ protected:
     int popups = 0;
 };
 
-TEST_F(ShortcutChoice, ARecordedShortcutLandsInTheCopyAndNamesTheCustomItem)
-{
+TEST_F(ShortcutChoice, ARecordedShortcutLandsInTheCopyAndNamesTheCustomItem) {
     settings.shortcut = 1;
     choose(4, [this](PreferencesShortcutPopup& p) {
         press(p, vk_k, 0x25);
@@ -195,8 +181,7 @@ TEST_F(ShortcutChoice, ARecordedShortcutLandsInTheCopyAndNamesTheCustomItem)
     EXPECT_EQ(settings.custom_key, -1);
 }
 
-TEST_F(ShortcutChoice, ACancelledRecorderPutsThePreviousChoiceBack)
-{
+TEST_F(ShortcutChoice, ACancelledRecorderPutsThePreviousChoiceBack) {
     struct row {
         std::int32_t stored;
         int shown;
@@ -215,8 +200,7 @@ TEST_F(ShortcutChoice, ACancelledRecorderPutsThePreviousChoiceBack)
     }
 }
 
-TEST_F(ShortcutChoice, OtherChoicesAndKeyboardStepsOnlyUpdateTheCopy)
-{
+TEST_F(ShortcutChoice, OtherChoicesAndKeyboardStepsOnlyUpdateTheCopy) {
     choose(3);
     EXPECT_EQ(settings_copy.shortcut, 3);
     EXPECT_EQ(window().previous_shortcut(), 3);

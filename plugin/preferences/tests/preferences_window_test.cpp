@@ -18,15 +18,15 @@ constexpr int vk_return = 13, vk_escape = 27;
 
 class PreferencesWindowTest : public preferences_fixture {
 protected:
-    ui::headless::headless_window& native_of(ui::window& w) { return static_cast<ui::headless::headless_window&>(w.native()); }
-    ui::headless::headless_drawer& drawer_of(ui::window& w)
-    {
+    ui::headless::headless_window& native_of(ui::window& w) {
+        return static_cast<ui::headless::headless_window&>(w.native());
+    }
+    ui::headless::headless_drawer& drawer_of(ui::window& w) {
         return static_cast<ui::headless::headless_drawer&>(w.drawer()->native());
     }
 };
 
-TEST_F(PreferencesWindowTest, IsAFramelessWindowOwnedByTheHostWindowWithItsControlsInPlace)
-{
+TEST_F(PreferencesWindowTest, IsAFramelessWindowOwnedByTheHostWindowWithItsControlsInPlace) {
     PreferencesWindow& w = window();
     ui::headless::headless_window& n = native_of(w);
     EXPECT_EQ(n.title(), "Preferences");
@@ -70,8 +70,7 @@ TEST_F(PreferencesWindowTest, IsAFramelessWindowOwnedByTheHostWindowWithItsContr
         }
     }
     std::vector<std::string> items;
-    for (const auto& i : w.shortcut_box.items())
-        items.push_back(std::to_string(i.id) + " " + i.text);
+    for (const auto& i : w.shortcut_box.items()) items.push_back(std::to_string(i.id) + " " + i.text);
     EXPECT_EQ(items, (std::vector<std::string>{"0 Ctrl + Space", "1 Shift + Space", "2 Ctrl + Tab", "3 Shift + Tab",
                                                "4 Custom"}));
     ASSERT_EQ(w.color_scheme_box.items().size(), 2u);
@@ -90,8 +89,7 @@ TEST_F(PreferencesWindowTest, IsAFramelessWindowOwnedByTheHostWindowWithItsContr
     EXPECT_TRUE(w.blacklist_list.scroll_bar_on);
 }
 
-TEST_F(PreferencesWindowTest, ControlsAreBoundToTheSettingsCopy)
-{
+TEST_F(PreferencesWindowTest, ControlsAreBoundToTheSettingsCopy) {
     settings.color_scheme = 1;
     settings.shortcut = 3;
     settings.full_resolution = true;
@@ -117,8 +115,7 @@ TEST_F(PreferencesWindowTest, ControlsAreBoundToTheSettingsCopy)
     EXPECT_EQ(w.color_scheme(), &palette().color_schemes()[0]);
 }
 
-TEST_F(PreferencesWindowTest, TheCustomItemShowsTheRecordedShortcut)
-{
+TEST_F(PreferencesWindowTest, TheCustomItemShowsTheRecordedShortcut) {
     struct row {
         int ctrl, alt, shift, win;
         std::string name;
@@ -146,8 +143,7 @@ TEST_F(PreferencesWindowTest, TheCustomItemShowsTheRecordedShortcut)
     EXPECT_EQ(window().shortcut_box.items()[4].text, "Custom| CTRL + K");
 }
 
-TEST_F(PreferencesWindowTest, ValuesOutsideTheKnownRangesShowTheDefaultsAndAreKept)
-{
+TEST_F(PreferencesWindowTest, ValuesOutsideTheKnownRangesShowTheDefaultsAndAreKept) {
     struct row {
         std::int32_t scheme, shortcut;
     };
@@ -176,8 +172,7 @@ TEST_F(PreferencesWindowTest, ValuesOutsideTheKnownRangesShowTheDefaultsAndAreKe
     EXPECT_EQ(window().color_scheme(), &palette().color_schemes()[1]);
 }
 
-TEST_F(PreferencesWindowTest, TheModalRunEndsWithOneOnlyThroughOk)
-{
+TEST_F(PreferencesWindowTest, TheModalRunEndsWithOneOnlyThroughOk) {
     struct row {
         const char* how;
         int expected;
@@ -201,8 +196,7 @@ TEST_F(PreferencesWindowTest, TheModalRunEndsWithOneOnlyThroughOk)
     }
 }
 
-TEST_F(PreferencesWindowTest, OkHasTheFocusOnceShown)
-{
+TEST_F(PreferencesWindowTest, OkHasTheFocusOnceShown) {
     PreferencesWindow& w = window();
     host.post_task([&] {
         EXPECT_EQ(w.focused_widget(), &w.ok_button);
@@ -211,8 +205,7 @@ TEST_F(PreferencesWindowTest, OkHasTheFocusOnceShown)
     w.show_modal();
 }
 
-TEST_F(PreferencesWindowTest, PaintsItsFaceLabelsAndHeadersInTheScheme)
-{
+TEST_F(PreferencesWindowTest, PaintsItsFaceLabelsAndHeadersInTheScheme) {
     for (int scheme : {0, 1}) {
         SCOPED_TRACE(scheme);
         prefs.reset();
@@ -233,12 +226,13 @@ TEST_F(PreferencesWindowTest, PaintsItsFaceLabelsAndHeadersInTheScheme)
         EXPECT_TRUE(has(rect("0 0 1000 568", s.prefs_back_color)));
         EXPECT_TRUE(has(rect("10 257 303 31", s.prefs_header_back_color)));
         EXPECT_TRUE(has(rect("510 31 480 31", s.prefs_header_back_color)));
-        for (const char* line : {"line 296.5 31.5 296.5 159.5", "line 211.5 257.5 211.5 288.5",
-                                 "line 718.5 31.5 718.5 62.5", "line 820.5 31.5 820.5 62.5",
-                                 "text 34 31 90 20 UI Color:", "text 34 166 200 20 Full Resolution Screenshots:",
-                                 "text 15 229 270 30 Shortcuts:", "text 218 257 80 31 Label",
-                                 "text 515 3 270 30 Favorites:", "text 329 229 270 30 Blacklist:",
-                                 "text 724 31 80 31 Alias", "text 826 31 80 31 Override", "text 950 10 40 10 v. 1.0.4"}) {
+        for (const char* line :
+             {"line 296.5 31.5 296.5 159.5", "line 211.5 257.5 211.5 288.5", "line 718.5 31.5 718.5 62.5",
+              "line 820.5 31.5 820.5 62.5",
+              "text 34 31 90 20 UI Color:", "text 34 166 200 20 Full Resolution Screenshots:",
+              "text 15 229 270 30 Shortcuts:", "text 218 257 80 31 Label",
+              "text 515 3 270 30 Favorites:", "text 329 229 270 30 Blacklist:", "text 724 31 80 31 Alias",
+              "text 826 31 80 31 Override", "text 950 10 40 10 v. 1.0.4"}) {
             EXPECT_TRUE(has(line)) << line;
         }
         // The lists' views are drawn over the face in the list colour (the favourites' beside
@@ -248,8 +242,7 @@ TEST_F(PreferencesWindowTest, PaintsItsFaceLabelsAndHeadersInTheScheme)
     }
 }
 
-TEST_F(PreferencesWindowTest, ApplyingASchemeRestylesTheControlsOnceUnlessForced)
-{
+TEST_F(PreferencesWindowTest, ApplyingASchemeRestylesTheControlsOnceUnlessForced) {
     PreferencesWindow& w = window();
     const auto& schemes = palette().color_schemes();
     w.apply_color_scheme(1, false);

@@ -37,8 +37,7 @@ TEST(PreferencesRowMenus, EachListOffersWhatTheEntryCallsFor) {
         {"favourite with both", favourite_menu_items({"shine", &glow, &grid}),
          "1 Glow (off) | 2 --- | 3 Remove Favorite | 6 Edit Alias | 4 Clear Alias | 7 Clear Override"},
         {"blacklisted", blacklist_menu_items({"glow", &glow, nullptr}), "1 Glow (off) | 2 --- | 3 Remove"},
-        {"filled slot", shortcut_menu_items({"Glo", &glow, nullptr}),
-         "1 Glow (off) | 2 --- | 3 Edit Label | 4 Clear"},
+        {"filled slot", shortcut_menu_items({"Glo", &glow, nullptr}), "1 Glow (off) | 2 --- | 3 Edit Label | 4 Clear"},
         {"empty slot", shortcut_menu_items({}), "3 New Shortcut | 4 Clear"},
     };
     for (const Case& c : cases) EXPECT_EQ(texts(c.items), c.want) << c.what;

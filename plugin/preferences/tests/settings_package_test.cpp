@@ -45,17 +45,14 @@ class scripted_shell final : public kdsdk::shell_backend {
 public:
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle owner, int kind, std::string_view title,
                                               const std::vector<kdsdk::file_filter>& filters, int default_filter,
-                                              std::string_view default_name) override
-    {
+                                              std::string_view default_name) override {
         calls.push_back({owner, kind, std::string(title), filters, default_filter, std::string(default_name)});
-        if (answers.empty())
-            return {};
+        if (answers.empty()) return {};
         std::vector<kdsdk::file_path> a = std::move(answers.front());
         answers.pop_front();
         return a;
     }
-    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override
-    {
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override {
         return {};
     }
     void shell_open(std::string_view) override {}
@@ -79,22 +76,19 @@ public:
     explicit recording_host(stdfs::path maker) : maker_(std::move(maker)) {}
 
     kdsdk::os_window_handle dialog_owner() override { return owner; }
-    void show_message(std::string_view title, std::string_view text) override
-    {
+    void show_message(std::string_view title, std::string_view text) override {
         messages.push_back({std::string(title), std::string(text)});
         staging_at_message.push_back(staging_folders().size());
     }
     void copies_imported() override { ++imports; }
 
     // Folders made by this code in the maker's folder (a squatter a test made is not counted).
-    std::vector<std::string> staging_folders() const
-    {
+    std::vector<std::string> staging_folders() const {
         std::vector<std::string> out;
         std::error_code ec;
         for (const auto& e : stdfs::directory_iterator(maker_, ec)) {
             const std::string name = utf8_of(e.path().filename());
-            if (name.rfind("quorix_settings_", 0) == 0 && name != squatter)
-                out.push_back(name);
+            if (name.rfind("quorix_settings_", 0) == 0 && name != squatter) out.push_back(name);
         }
         return out;
     }
@@ -109,8 +103,7 @@ private:
     stdfs::path maker_;
 };
 
-const std::vector<EffectEntry>& catalogue()
-{
+const std::vector<EffectEntry>& catalogue() {
     static const std::vector<EffectEntry> c = qx_palette::sample_catalogue();
     return c;
 }
@@ -118,19 +111,16 @@ const std::vector<EffectEntry>& catalogue()
 const EffectEntry* by_key(int key) { return &qx_palette::named(catalogue(), key); }
 
 // "key>effect#override" per entry, "(empty)" for an empty slot.
-std::string describe(const std::vector<EffectListEntry>& list)
-{
+std::string describe(const std::vector<EffectListEntry>& list) {
     std::string out;
     for (const EffectListEntry& e : list) {
-        if (!out.empty())
-            out += " | ";
+        if (!out.empty()) out += " | ";
         if (!e.effect) {
             out += "(empty)";
             continue;
         }
         out += e.key + ">" + std::to_string(e.effect->key);
-        if (e.override_effect)
-            out += "#" + std::to_string(e.override_effect->key);
+        if (e.override_effect) out += "#" + std::to_string(e.override_effect->key);
     }
     return out;
 }
@@ -142,15 +132,13 @@ struct copies_state {
     std::vector<EffectListEntry> blacklist;
 
     quorix::settings_copies view() { return {settings, slots, favourites, blacklist, catalogue()}; }
-    std::string lists() const
-    {
+    std::string lists() const {
         return "slots[" + describe(slots) + "] favourites[" + describe(favourites) + "] blacklist[" +
                describe(blacklist) + "]";
     }
 };
 
-void expect_settings(const EffectsSettings& got, const EffectsSettings& want)
-{
+void expect_settings(const EffectsSettings& got, const EffectsSettings& want) {
     EXPECT_EQ(got.color_scheme, want.color_scheme);
     EXPECT_EQ(got.shortcut, want.shortcut);
     EXPECT_EQ(got.capture_folder, want.capture_folder);
@@ -168,14 +156,14 @@ const message exported{"Export Successful", "Preferences exported successfully."
 const message imported{"Import Successful", "Preferences imported successfully."};
 const message unreadable{"Failed to Load", "Unable read from the preferences file you selected."};
 const message not_all_imported{
-    "Import Info", "There was a problem with the preferences file, some preferences may have not been imported correctly."};
+    "Import Info",
+    "There was a problem with the preferences file, some preferences may have not been imported correctly."};
 const message folder_reset{"Import Info",
                            "The imported gallery path was not found in the local machine, so it was reset to default."};
 
 class SettingsPackage : public ::testing::Test {
 protected:
-    SettingsPackage()
-    {
+    SettingsPackage() {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, kd(dir.at("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, kd(dir.at("documents")));
         kdsdk::set_shell_backend(&shell);
@@ -203,20 +191,17 @@ protected:
         target.blacklist = {{"grid", by_key(-2), nullptr}};
         target.slots[0] = {"Dr", by_key(12), nullptr};
     }
-    ~SettingsPackage() override
-    {
+    ~SettingsPackage() override {
         kdsdk::set_shell_backend(nullptr);
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::documents, {});
     }
 
-    package_outcome export_to(const kdsdk::file_path& path)
-    {
+    package_outcome export_to(const kdsdk::file_path& path) {
         shell.answers.push_back({path});
         return quorix::export_settings_package(host, source.view());
     }
-    quorix::import_result import_from(const kdsdk::file_path& path)
-    {
+    quorix::import_result import_from(const kdsdk::file_path& path) {
         shell.answers.push_back({path});
         return quorix::import_settings_package(host, target.view());
     }
@@ -225,27 +210,23 @@ protected:
     struct staged_files {
         bytes settings, search, shortcuts;
     };
-    staged_files files_for(const EffectsSettings& settings)
-    {
+    staged_files files_for(const EffectsSettings& settings) {
         const stdfs::path at = dir.folder("made/" + std::to_string(made_++));
         quorix::save_settings_file(settings, source.blacklist, source.favourites, source.slots, kd(at), true);
         return {read_bytes(at / quorix::settings_file_name), read_bytes(at / quorix::search_file_name),
                 read_bytes(at / quorix::shortcuts_file_name)};
     }
-    kdsdk::file_path write_package(const std::string& name, const bytes& content)
-    {
+    kdsdk::file_path write_package(const std::string& name, const bytes& content) {
         const stdfs::path p = dir.folder("packages") / name;
         write_bytes(p, content);
         return kd(p);
     }
 
-    void expect_target_untouched(const copies_state& before)
-    {
+    void expect_target_untouched(const copies_state& before) {
         expect_settings(target.settings, before.settings);
         EXPECT_EQ(target.lists(), before.lists());
     }
-    void expect_no_staging_left()
-    {
+    void expect_no_staging_left() {
         EXPECT_TRUE(host.staging_folders().empty());
         for (std::size_t n : host.staging_at_message)
             EXPECT_EQ(n, 0u) << "a staging folder stood while a message showed";
@@ -258,8 +239,7 @@ protected:
     int made_ = 0;
 };
 
-TEST_F(SettingsPackage, ExportThenImportRestoresEverySettingAndListButTheNewsTime)
-{
+TEST_F(SettingsPackage, ExportThenImportRestoresEverySettingAndListButTheNewsTime) {
     const kdsdk::file_path package = kd(dir.at("out/mine.qxs"));
     dir.folder("out");
     ASSERT_EQ(export_to(package), package_outcome::done);
@@ -281,8 +261,7 @@ TEST_F(SettingsPackage, ExportThenImportRestoresEverySettingAndListButTheNewsTim
     ASSERT_TRUE(table.ok);
     EXPECT_TRUE(table.folders.empty());
     std::vector<std::string> names;
-    for (const auto& f : table.files)
-        names.push_back(f.name);
+    for (const auto& f : table.files) names.push_back(f.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"effects_search.txt", "effects_settings", "effects_shortcuts.txt"}));
 
@@ -311,8 +290,7 @@ TEST_F(SettingsPackage, ExportThenImportRestoresEverySettingAndListButTheNewsTim
     expect_no_staging_left();
 }
 
-TEST_F(SettingsPackage, CancellingEitherDialogShowsNothingAndChangesNothing)
-{
+TEST_F(SettingsPackage, CancellingEitherDialogShowsNothingAndChangesNothing) {
     const copies_state before = target;
     const struct {
         const char* what;
@@ -341,8 +319,7 @@ TEST_F(SettingsPackage, CancellingEitherDialogShowsNothingAndChangesNothing)
     EXPECT_TRUE(tree(dir.at("local/Keldane")).empty());
 }
 
-TEST_F(SettingsPackage, PackagesThatCannotBeUnpackedStopWithTheCopiesAsTheyWere)
-{
+TEST_F(SettingsPackage, PackagesThatCannotBeUnpackedStopWithTheCopiesAsTheyWere) {
     const staged_files good = files_for(source.settings);
     fixture_package whole;
     whole.add_file("effects_settings", good.settings);
@@ -389,8 +366,7 @@ TEST_F(SettingsPackage, PackagesThatCannotBeUnpackedStopWithTheCopiesAsTheyWere)
 
 using SettingsPackageInRegistry = SettingsPackage;
 
-TEST_F(SettingsPackageInRegistry, OnlyTheThreeKnownFilesAreTakenFromAPackage)
-{
+TEST_F(SettingsPackageInRegistry, OnlyTheThreeKnownFilesAreTakenFromAPackage) {
     const copies_state before = target;
     const staged_files good = files_for(source.settings);
     EffectsSettings elsewhere = source.settings;
@@ -459,8 +435,7 @@ TEST_F(SettingsPackageInRegistry, OnlyTheThreeKnownFilesAreTakenFromAPackage)
     EXPECT_TRUE(tree(dir.at("local/Keldane")).empty());
 }
 
-TEST_F(SettingsPackage, ImportedValuesOutOfRangeAreKeptAsStored)
-{
+TEST_F(SettingsPackage, ImportedValuesOutOfRangeAreKeptAsStored) {
     EffectsSettings odd = source.settings;
     odd.color_scheme = 7;
     odd.shortcut = -3;
@@ -475,8 +450,7 @@ TEST_F(SettingsPackage, ImportedValuesOutOfRangeAreKeptAsStored)
     EXPECT_EQ(host.messages, (std::vector<message>{imported}));
 }
 
-TEST_F(SettingsPackage, ExportFailuresSayWhatFailedAndLeaveNoStaging)
-{
+TEST_F(SettingsPackage, ExportFailuresSayWhatFailedAndLeaveNoStaging) {
     dir.folder("out/a_folder");
     write_bytes(dir.at("out/a_folder/inside.txt"), text_bytes("keep"));
     const struct {
@@ -491,15 +465,15 @@ TEST_F(SettingsPackage, ExportFailuresSayWhatFailedAndLeaveNoStaging)
         host.messages.clear();
         EXPECT_EQ(export_to(c.path), package_outcome::failed);
         EXPECT_EQ(host.messages,
-                  (std::vector<message>{{"Failed to Save", "Unable create the export file in the directory you specified."}}));
+                  (std::vector<message>{
+                      {"Failed to Save", "Unable create the export file in the directory you specified."}}));
         expect_no_staging_left();
     }
     EXPECT_EQ(read_bytes(dir.at("out/a_folder/inside.txt")), text_bytes("keep"));
     EXPECT_FALSE(stdfs::exists(dir.at("out/missing")));
 }
 
-TEST_F(SettingsPackage, WithoutAStagingFolderNeitherSideGoesOn)
-{
+TEST_F(SettingsPackage, WithoutAStagingFolderNeitherSideGoesOn) {
     // The user's application-data folder is a file: no folder can be made inside it.
     write_bytes(dir.at("blocked"), text_bytes("not a folder"));
     kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, kd(dir.at("blocked")));
@@ -520,11 +494,9 @@ TEST_F(SettingsPackage, WithoutAStagingFolderNeitherSideGoesOn)
     EXPECT_EQ(read_bytes(dir.at("blocked")), text_bytes("not a folder"));
 }
 
-TEST_F(SettingsPackage, AFolderUnderTheOldFixedNameIsLeftToWhoeverHoldsIt)
-{
+TEST_F(SettingsPackage, AFolderUnderTheOldFixedNameIsLeftToWhoeverHoldsIt) {
     // Another export of the same second once used this very name; it is theirs, not ours.
-    const std::string held =
-        "quorix_settings_" + std::to_string(kdsdk::timer::get_current_microseconds() / 10'000'000);
+    const std::string held = "quorix_settings_" + std::to_string(kdsdk::timer::get_current_microseconds() / 10'000'000);
     host.squatter = held;
     dir.folder("local/Keldane/" + held);
     write_bytes(dir.at("local/Keldane/" + held + "/effects_settings"), text_bytes("theirs"));

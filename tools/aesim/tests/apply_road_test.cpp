@@ -20,8 +20,7 @@ using road::dump;
 using qx_test::program_folder;
 using road::user_folder;
 
-aesim::host_config road_project()
-{
+aesim::host_config road_project() {
     aesim::host_config c;
     c.project_name = "Road.aep";
     c.footage = {"Clip.mov"};
@@ -38,27 +37,23 @@ aesim::host_config road_project()
 
 class ApplyRoad : public road::host_fixture {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         host_fixture::TearDown();
         aesim::replace_laid_out_files(program_folder() / L"Presets", {});
     }
-    void start(aesim::host_config config, const std::string& shortcuts_file)
-    {
+    void start(aesim::host_config config, const std::string& shortcuts_file) {
         qx_test::write_text(user_folder() / L"effects_shortcuts.txt", shortcuts_file);
         aesim::replace_laid_out_files(program_folder() / L"Presets", config.host_presets);
         host_fixture::start(std::move(config));
         host_->move_mouse({600, 500});
     }
     // The shortcut pressed and released; then the search box takes the focus.
-    void shortcut()
-    {
+    void shortcut() {
         host_fixture::shortcut();
         host_->wait(350);
     }
     std::string layers() { return h().layer_effects().at(0); }
-    bool traced(const std::string& line)
-    {
+    bool traced(const std::string& line) {
         const auto t = h().traces();
         return std::find(t.begin(), t.end(), line) != t.end();
     }
@@ -66,8 +61,7 @@ protected:
 
 using ApplyRoadOnDesktop = ApplyRoad;
 
-TEST_F(ApplyRoadOnDesktop, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript)
-{
+TEST_F(ApplyRoadOnDesktop, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript) {
     start(road_project(), "Gau = gaussian blur\nFad = fade out\n");
     shortcut();
     ASSERT_TRUE(h().find_window(L"Effects Popup")) << dump(h());
@@ -96,8 +90,7 @@ TEST_F(ApplyRoadOnDesktop, ADigitAppliesItsSlotByTheEffectMenuAndAPresetByScript
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur; Clip.mov: none; Camera 1: none");
 }
 
-TEST_F(ApplyRoadOnDesktop, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu)
-{
+TEST_F(ApplyRoadOnDesktop, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMenu) {
     start(road_project(), "");
     shortcut();
     h().type_text(L"gauss");
@@ -121,8 +114,7 @@ TEST_F(ApplyRoadOnDesktop, ShortcutTypeEnterPutsTheEffectOnTheLayerThroughTheMen
     EXPECT_EQ(layers(), "\"Main Comp\": Title: Gaussian Blur, Tint; Clip.mov: none; Camera 1: none") << dump(h());
 }
 
-TEST_F(ApplyRoadOnDesktop, ACameraGetsNothingAndTheChoiceIsDropped)
-{
+TEST_F(ApplyRoadOnDesktop, ACameraGetsNothingAndTheChoiceIsDropped) {
     auto config = road_project();
     config.selected_layer = 2;
     start(config, "Glo = glow\n");

@@ -36,8 +36,7 @@ struct rgb {
 constexpr rgb top_colour{230, 120, 20}, bottom_colour{20, 90, 200}, older_colour{40, 170, 60};
 
 // A PNG of w x h whose rows above split are one colour and the rest another.
-std::string png_file(int w, int h, int split, rgb above, rgb below)
-{
+std::string png_file(int w, int h, int split, rgb above, rgb below) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         const rgb c = y < split ? above : below;
@@ -53,16 +52,14 @@ std::string png_file(int w, int h, int split, rgb above, rgb below)
     return std::string(png.begin(), png.end());
 }
 
-std::string utf8(const std::filesystem::path& p)
-{
+std::string utf8(const std::filesystem::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
 }
 
 class GalleryRoad : public road::host_fixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host_fixture::SetUp();
         std::filesystem::create_directories(captures_);
         qx_test::write_text(work_ / L"frame.png", png_file(320, 180, 90, top_colour, bottom_colour));
@@ -72,10 +69,10 @@ protected:
         // The user's settings name the test's own capture folder.
         quorix::EffectsSettings settings;
         settings.capture_folder = utf8(captures_);
-        ASSERT_TRUE(quorix::save_settings_file(settings, {}, {}, {}, kdsdk::file_path(utf8(road::user_folder())), false));
+        ASSERT_TRUE(
+            quorix::save_settings_file(settings, {}, {}, {}, kdsdk::file_path(utf8(road::user_folder())), false));
     }
-    aesim::host_config project()
-    {
+    aesim::host_config project() {
         aesim::host_config c;
         c.project_name = "Road.aep";
         c.compositions = {{"Main Comp", {{"Title", "", AEGP_ObjectType_TEXT}}}};
@@ -87,29 +84,24 @@ protected:
         return c;
     }
     // The traces that start with prefix, without the plug-in's "Quorix: ".
-    std::vector<std::string> traced(const std::string& prefix)
-    {
+    std::vector<std::string> traced(const std::string& prefix) {
         std::vector<std::string> out;
         for (const std::string& t : h().traces()) {
-            if (t.rfind("Quorix: " + prefix, 0) == 0)
-                out.push_back(t.substr(8));
+            if (t.rfind("Quorix: " + prefix, 0) == 0) out.push_back(t.substr(8));
         }
         return out;
     }
     // The file names the captures were saved under, in order.
-    std::vector<std::string> saved_captures()
-    {
+    std::vector<std::string> saved_captures() {
         std::vector<std::string> names;
         for (const std::string& line : traced("capture: saved "))
             names.push_back(utf8(std::filesystem::path(line.substr(15)).filename()));
         return names;
     }
     // The gallery's window as the screen shows it, saved beside the tests for a look.
-    std::optional<aesim::png_pixels> shoot(HWND gallery, const wchar_t* name)
-    {
+    std::optional<aesim::png_pixels> shoot(HWND gallery, const wchar_t* name) {
         const std::filesystem::path file = qx_test::program_folder() / name;
-        if (!h().save_screenshot(file.wstring(), gallery))
-            return std::nullopt;
+        if (!h().save_screenshot(file.wstring(), gallery)) return std::nullopt;
         return aesim::read_png(file.wstring());
     }
 
@@ -117,10 +109,8 @@ protected:
     const std::filesystem::path captures_ = work_ / L"Capture";
 };
 
-bool looks_like(const aesim::png_pixels& shot, int x, int y, rgb want)
-{
-    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-        return false;
+bool looks_like(const aesim::png_pixels& shot, int x, int y, rgb want) {
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
     const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
     auto close = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
     return close(p[0], want.r) && close(p[1], want.g) && close(p[2], want.b);
@@ -128,8 +118,7 @@ bool looks_like(const aesim::png_pixels& shot, int x, int y, rgb want)
 
 using GalleryRoadOnDesktop = GalleryRoad;
 
-TEST_F(GalleryRoadOnDesktop, AScreenshotFromThePaletteThenF5ShowsItsTileOnTopAndAPanelScreenshotAddsAnother)
-{
+TEST_F(GalleryRoadOnDesktop, AScreenshotFromThePaletteThenF5ShowsItsTileOnTopAndAPanelScreenshotAddsAnother) {
     start(project());
     h().move_mouse({700, 500});
     shortcut();
@@ -153,7 +142,8 @@ TEST_F(GalleryRoadOnDesktop, AScreenshotFromThePaletteThenF5ShowsItsTileOnTopAnd
     GetWindowRect(gallery, &r);
     EXPECT_EQ(r.right - r.left, 960);
     EXPECT_EQ(r.bottom - r.top, 540);
-    const std::string shown = "gallery shown, 960 x 540 at (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")";
+    const std::string shown =
+        "gallery shown, 960 x 540 at (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")";
     ASSERT_FALSE(traced("gallery ").empty()) << dump(h());
     EXPECT_EQ(traced("gallery ").back(), shown + ", 2 images: [" + first[0] + "], older.png");
 

@@ -19,8 +19,7 @@
 
 namespace {
 
-aesim::host_config effects_project()
-{
+aesim::host_config effects_project() {
     aesim::host_config c;
     c.compositions = {{"Main",
                        {{"Title", "", AEGP_ObjectType_TEXT},
@@ -29,21 +28,20 @@ aesim::host_config effects_project()
     c.footage = {"Clip.mov"};
     c.active_item = 0;
     c.selected_layer = 0;
-    c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Glow", "Stylize"},       {"Old", "_Obsolete"},
-                           {"Wiggle", ""},                       {"Drop Shadow", "Perspective"}, {"Tint", "Stylize", true}};
+    c.installed_effects = {
+        {"Gaussian Blur", "Blur & Sharpen"}, {"Glow", "Stylize"},      {"Old", "_Obsolete"}, {"Wiggle", ""},
+        {"Drop Shadow", "Perspective"},      {"Tint", "Stylize", true}};
     c.greyed_categories = {"Perspective"};
     return c;
 }
 
-std::wstring menu_string(HMENU menu, int at)
-{
+std::wstring menu_string(HMENU menu, int at) {
     wchar_t text[256] = {};
     GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
     return text;
 }
 
-UINT menu_state(HMENU menu, int at)
-{
+UINT menu_state(HMENU menu, int at) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STATE;
@@ -51,8 +49,7 @@ UINT menu_state(HMENU menu, int at)
     return info.fState;
 }
 
-TEST(EffectMenuProject, GreyedCategoriesAndCommandsThatAddNothing)
-{
+TEST(EffectMenuProject, GreyedCategoriesAndCommandsThatAddNothing) {
     std::string error;
     const auto c = aesim::parse_project(R"({
       "aesim_project": 1,
@@ -60,7 +57,8 @@ TEST(EffectMenuProject, GreyedCategoriesAndCommandsThatAddNothing)
       "installed_effects": [ { "name": "Drop Shadow", "category": "Perspective" },
                              { "name": "Tint", "category": "Color", "menu_adds_nothing": true },
                              { "name": "Glow", "category": "Stylize", "menu_adds_nothing": false } ]
-    })", error);
+    })",
+                                        error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->greyed_categories, std::set<std::string>{"Perspective"});
     EXPECT_FALSE(c->installed_effects[0].menu_adds_nothing);
@@ -85,8 +83,7 @@ TEST(EffectMenuProject, GreyedCategoriesAndCommandsThatAddNothing)
     }
 }
 
-TEST(EffectMenu, TheFifthMenuListsTheCategoriesWithTheirEffects)
-{
+TEST(EffectMenu, TheFifthMenuListsTheCategoriesWithTheirEffects) {
     aesim::host h(effects_project());
     HMENU bar = GetMenu(h.window(aesim::window_role::main));
     ASSERT_EQ(bar, h.menu_bar());
@@ -111,11 +108,12 @@ TEST(EffectMenu, TheFifthMenuListsTheCategoriesWithTheirEffects)
     EXPECT_EQ(h.effect_command(3), 0u);
 }
 
-TEST(EffectMenu, ItsCommandsAddTheEffectToTheSelectedLayer)
-{
+TEST(EffectMenu, ItsCommandsAddTheEffectToTheSelectedLayer) {
     aesim::host h(effects_project());
     HWND main = h.window(aesim::window_role::main);
-    auto command = [&](std::size_t effect) { SendMessageW(main, WM_COMMAND, MAKEWPARAM(h.effect_command(effect), 0), 0); };
+    auto command = [&](std::size_t effect) {
+        SendMessageW(main, WM_COMMAND, MAKEWPARAM(h.effect_command(effect), 0), 0);
+    };
     command(0);
     ASSERT_TRUE(h.select_layer(""));
     command(1);  // no layer selected
@@ -127,8 +125,7 @@ TEST(EffectMenu, ItsCommandsAddTheEffectToTheSelectedLayer)
     EXPECT_EQ(h.layer_effects(), std::vector<std::string>{"\"Main\": Title: Gaussian Blur; Clip.mov: none; Cam: none"});
     std::string records;
     for (const auto& r : h.log()) {
-        if (r.kind == "host")
-            records += r.to_string() + "\n";
+        if (r.kind == "host") records += r.to_string() + "\n";
     }
     EXPECT_EQ(records,
               "host    effect \"Gaussian Blur\" added to \"Title\" by the Effect menu\n"
@@ -138,11 +135,8 @@ TEST(EffectMenu, ItsCommandsAddTheEffectToTheSelectedLayer)
               "host    menu \"Effect > Perspective > Drop Shadow\" -> its category is greyed out: nothing done\n");
 }
 
-TEST(EffectMenu, EachHostBuildsTheMenuOfItsOwnProject)
-{
-    {
-        aesim::host first(effects_project());
-    }
+TEST(EffectMenu, EachHostBuildsTheMenuOfItsOwnProject) {
+    { aesim::host first(effects_project()); }
     aesim::host_config other;
     other.installed_effects = {{"Echo", "Time"}};
     aesim::host second(other);
@@ -151,13 +145,12 @@ TEST(EffectMenu, EachHostBuildsTheMenuOfItsOwnProject)
     EXPECT_EQ(menu_string(effects, 2), L"Time");
 }
 
-TEST(WriteStep, WritesTheUsersFileWithItsEscapes)
-{
+TEST(WriteStep, WritesTheUsersFileWithItsEscapes) {
     std::string error;
-    const auto steps =
-        aesim::parse_steps("write QuorixTests/steps.txt a = b \\# c\\nd \\\\ e   # the comment\n"
-                           "write QuorixTests/empty.txt   # no text: an empty file\n",
-                           error);
+    const auto steps = aesim::parse_steps(
+        "write QuorixTests/steps.txt a = b \\# c\\nd \\\\ e   # the comment\n"
+        "write QuorixTests/empty.txt   # no text: an empty file\n",
+        error);
     ASSERT_TRUE(steps) << error;
     ASSERT_EQ(steps->size(), 2u);
     EXPECT_EQ((*steps)[0].argument, "QuorixTests/steps.txt");
@@ -186,8 +179,7 @@ TEST(WriteStep, WritesTheUsersFileWithItsEscapes)
     std::filesystem::remove_all(file.parent_path());
 }
 
-TEST(Transcript, ShowsTheLayersEffectsAfterEveryStepButComments)
-{
+TEST(Transcript, ShowsTheLayersEffectsAfterEveryStepButComments) {
     std::string error;
     const auto steps = aesim::parse_steps("# only a comment\nselect Cam\nidle 2\n", error);
     ASSERT_TRUE(steps) << error;

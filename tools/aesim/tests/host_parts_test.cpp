@@ -16,8 +16,7 @@
 
 namespace {
 
-TEST(PluginProps, ReadsAWellFormedList)
-{
+TEST(PluginProps, ReadsAWellFormedList) {
     std::string error;
     auto props = aesim::parse_plugin_props(
         "AEPROPS 1\r\nkind=general\nname=Quorix\ncategory=Keldane\nentry_point=PluginMain\nfuture=x=y\n", error);
@@ -27,8 +26,7 @@ TEST(PluginProps, ReadsAWellFormedList)
     EXPECT_EQ(props->get("future"), "x=y");
 }
 
-TEST(PluginProps, RefusesMalformedLists)
-{
+TEST(PluginProps, RefusesMalformedLists) {
     const std::string full = "kind=general\nname=Q\ncategory=K\nentry_point=E\n";
     const struct {
         std::string bytes;
@@ -51,8 +49,7 @@ TEST(PluginProps, RefusesMalformedLists)
     }
 }
 
-TEST(ProjectFile, ReadsEveryMember)
-{
+TEST(ProjectFile, ReadsEveryMember) {
     std::string error;
     auto config = aesim::parse_project(R"({
         "aesim_project": 1,
@@ -72,8 +69,7 @@ TEST(ProjectFile, ReadsEveryMember)
     EXPECT_EQ(config->bits_per_channel, 16);
 }
 
-TEST(ProjectFile, DefaultsAndNoProject)
-{
+TEST(ProjectFile, DefaultsAndNoProject) {
     std::string error;
     auto config = aesim::parse_project(R"({"aesim_project": 1, "project": null})", error);
     ASSERT_TRUE(config) << error;
@@ -81,14 +77,13 @@ TEST(ProjectFile, DefaultsAndNoProject)
     EXPECT_FALSE(config->has_project);
 }
 
-TEST(ProjectFile, RefusesBadFiles)
-{
+TEST(ProjectFile, RefusesBadFiles) {
     const char* cases[] = {
         "",
-        "{\"aesim_project\": 1",                                  // truncated
-        "[1, 2]",                                                 // not an object
-        "{}",                                                     // no format version
-        "{\"aesim_project\": 2}",                                 // a later format
+        "{\"aesim_project\": 1",   // truncated
+        "[1, 2]",                  // not an object
+        "{}",                      // no format version
+        "{\"aesim_project\": 2}",  // a later format
         "{\"aesim_project\": \"1\"}",
         "{\"aesim_project\": 1, \"host\": []}",
         "{\"aesim_project\": 1, \"host\": {\"major_version\": \"115\"}}",
@@ -108,8 +103,7 @@ TEST(ProjectFile, RefusesBadFiles)
     }
 }
 
-TEST(ProjectFile, RefusesUnknownAndRepeatedMembersByName)
-{
+TEST(ProjectFile, RefusesUnknownAndRepeatedMembersByName) {
     const struct {
         const char* text;
         const char* error;
@@ -131,8 +125,7 @@ TEST(ProjectFile, RefusesUnknownAndRepeatedMembersByName)
     }
 }
 
-TEST(ProjectFile, MalformedJsonIsReportedWithLineAndColumn)
-{
+TEST(ProjectFile, MalformedJsonIsReportedWithLineAndColumn) {
     const struct {
         const char* text;
         const char* position;
@@ -152,12 +145,12 @@ TEST(ProjectFile, MalformedJsonIsReportedWithLineAndColumn)
     }
 }
 
-TEST(StepScript, ParsesEveryStep)
-{
+TEST(StepScript, ParsesEveryStep) {
     std::string error;
-    auto steps = aesim::parse_steps("# demo\n\nidle\nidle 10000\nkeys ctrl Shift space 0x4B f5\nkeys\n"
-                                    "foreground tool   # comment  \n#\ncatalogue\nquit\n",
-                                    error);
+    auto steps = aesim::parse_steps(
+        "# demo\n\nidle\nidle 10000\nkeys ctrl Shift space 0x4B f5\nkeys\n"
+        "foreground tool   # comment  \n#\ncatalogue\nquit\n",
+        error);
     ASSERT_TRUE(steps) << error;
     ASSERT_EQ(steps->size(), 9u);
     EXPECT_EQ((*steps)[0].what, aesim::step::kind::comment);
@@ -174,16 +167,22 @@ TEST(StepScript, ParsesEveryStep)
     EXPECT_EQ((*steps)[8].what, aesim::step::kind::quit);
 }
 
-TEST(StepScript, NamesTheBadLine)
-{
+TEST(StepScript, NamesTheBadLine) {
     const struct {
         const char* script;
         const char* line;
     } cases[] = {
-        {"idle\njump\n", "line 2"},        {"idle 0\n", "line 1"},      {"idle x\n", "line 1"},
-        {"idle 1 2\n", "line 1"},          {"keys ctrl hyper\n", "line 1"},
-        {"keys 0x100\n", "line 1"},        {"foreground\n", "line 1"},  {"foreground desk\n", "line 1"},
-        {"\n\nquit now\n", "line 3"},  {"idle 10001\n", "line 1"},   {"# c\ncatalogue all\n", "line 2"},
+        {"idle\njump\n", "line 2"},
+        {"idle 0\n", "line 1"},
+        {"idle x\n", "line 1"},
+        {"idle 1 2\n", "line 1"},
+        {"keys ctrl hyper\n", "line 1"},
+        {"keys 0x100\n", "line 1"},
+        {"foreground\n", "line 1"},
+        {"foreground desk\n", "line 1"},
+        {"\n\nquit now\n", "line 3"},
+        {"idle 10001\n", "line 1"},
+        {"# c\ncatalogue all\n", "line 2"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -193,26 +192,22 @@ TEST(StepScript, NamesTheBadLine)
 }
 
 // The transcript of steps run on a host without a plug-in: what the script and the host say.
-std::string transcript_of(aesim::host& h, const char* script)
-{
+std::string transcript_of(aesim::host& h, const char* script) {
     std::string error;
     auto steps = aesim::parse_steps(script, error);
     EXPECT_TRUE(steps) << error;
     std::ostringstream out;
-    if (steps)
-        aesim::run_steps(h, *steps, out);
+    if (steps) aesim::run_steps(h, *steps, out);
     return out.str();
 }
 
-TEST(Transcript, EchoesEachStepWithItsComment)
-{
+TEST(Transcript, EchoesEachStepWithItsComment) {
     aesim::host h(aesim::host_config{});
     EXPECT_EQ(transcript_of(h, "# what this run shows\n#\nkeys ctrl   # hold Ctrl\nkeys\n"),
               "# what this run shows\n#\n> keys ctrl    # hold Ctrl\n> keys\n");
 }
 
-TEST(Transcript, LongIdleRunsReportTheirProgress)
-{
+TEST(Transcript, LongIdleRunsReportTheirProgress) {
     aesim::host h(aesim::host_config{});
     const std::string t = transcript_of(h, "idle 2500\nidle 999\n");
     EXPECT_NE(t.find("> idle 2500\n  (1000 of 2500 idle ticks done)\n  (2000 of 2500 idle ticks done)\n"
@@ -222,8 +217,7 @@ TEST(Transcript, LongIdleRunsReportTheirProgress)
     EXPECT_EQ(t.find("of 999"), std::string::npos) << t;
 }
 
-TEST(Transcript, LongCatalogueTraceIsShortenedAndTheCatalogueStepListsItAll)
-{
+TEST(Transcript, LongCatalogueTraceIsShortenedAndTheCatalogueStepListsItAll) {
     aesim::host h(aesim::host_config{});
     const auto trace_catalogue = [](int n) {
         OutputDebugStringW((L"Quorix: catalogue: " + std::to_wstring(n) + L" entries\n").c_str());
@@ -248,19 +242,16 @@ TEST(Transcript, LongCatalogueTraceIsShortenedAndTheCatalogueStepListsItAll)
     std::ostringstream all;
     aesim::write_catalogue(h, all);
     std::string expected = "  catalogue: 10 entries\n";
-    for (int i = 0; i < 10; ++i)
-        expected += "    " + std::to_string(i) + ": e" + std::to_string(i) + "\n";
+    for (int i = 0; i < 10; ++i) expected += "    " + std::to_string(i) + ": e" + std::to_string(i) + "\n";
     EXPECT_EQ(all.str(), expected);
 }
 
-TEST(Transcript, CatalogueStepBeforeAnyCatalogueSaysSo)
-{
+TEST(Transcript, CatalogueStepBeforeAnyCatalogueSaysSo) {
     aesim::host h(aesim::host_config{});
     EXPECT_EQ(transcript_of(h, "catalogue\n"), "> catalogue\n  the plug-in has traced no catalogue yet\n");
 }
 
-TEST(HostSuites, ServesExactlyTheListedSuites)
-{
+TEST(HostSuites, ServesExactlyTheListedSuites) {
     aesim::host h(aesim::host_config{});
     const AE_BasicSuite* basic = h.basic_suite();
     for (const std::string& key : aesim::served_suites()) {
@@ -277,9 +268,15 @@ TEST(HostSuites, ServesExactlyTheListedSuites)
         const char* name;
         int version;
     } missing[] = {
-        {"AEGP Utility Suite", 12}, {"AEGP Utility Suite", 9}, {"AEGP Register Suite", 5},
-        {"AEGP Layer Suite", 6},    {"AEGP Proj Suite", 9},    {"aegp utility suite", 11},
-        {"AEGP Command Suite", 1},  {"", 1},                   {nullptr, 11},
+        {"AEGP Utility Suite", 12},
+        {"AEGP Utility Suite", 9},
+        {"AEGP Register Suite", 5},
+        {"AEGP Layer Suite", 6},
+        {"AEGP Proj Suite", 9},
+        {"aegp utility suite", 11},
+        {"AEGP Command Suite", 1},
+        {"", 1},
+        {nullptr, 11},
     };
     for (const auto& m : missing) {
         const void* table = nullptr;
@@ -289,8 +286,7 @@ TEST(HostSuites, ServesExactlyTheListedSuites)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST(HostSuites, KeepsTrackOfUnreleasedAndUnbalancedSuites)
-{
+TEST(HostSuites, KeepsTrackOfUnreleasedAndUnbalancedSuites) {
     aesim::host h(aesim::host_config{});
     const AE_BasicSuite* basic = h.basic_suite();
     const void* table = nullptr;
@@ -305,8 +301,7 @@ TEST(HostSuites, KeepsTrackOfUnreleasedAndUnbalancedSuites)
     EXPECT_EQ(h.count("release", "AEGP Proj Suite 8"), 3u);
 }
 
-TEST(HostSuites, AnswersConfiguredErrorsAndProjectQuestions)
-{
+TEST(HostSuites, AnswersConfiguredErrorsAndProjectQuestions) {
     aesim::host_config config;
     config.project_name = "Edit.aep";
     config.bits_per_channel = 32;
@@ -343,8 +338,7 @@ TEST(HostSuites, AnswersConfiguredErrorsAndProjectQuestions)
     EXPECT_TRUE(h.unreleased().empty());
 }
 
-TEST(HostWindows, ToolWindowIsOwnedAndOtherIsNot)
-{
+TEST(HostWindows, ToolWindowIsOwnedAndOtherIsNot) {
     aesim::host h(aesim::host_config{});
     HWND main = h.window(aesim::window_role::main);
     EXPECT_EQ(GetWindow(h.window(aesim::window_role::tool), GW_OWNER), main);
@@ -353,8 +347,7 @@ TEST(HostWindows, ToolWindowIsOwnedAndOtherIsNot)
     EXPECT_TRUE(IsWindowVisible(main));
 }
 
-TEST(HostWindowsOnDesktop, ForegroundFollowsTheHost)
-{
+TEST(HostWindowsOnDesktop, ForegroundFollowsTheHost) {
     aesim::host h(aesim::host_config{});
     for (auto role : {aesim::window_role::other, aesim::window_role::tool, aesim::window_role::main}) {
         EXPECT_TRUE(h.set_foreground(role));
@@ -362,11 +355,10 @@ TEST(HostWindowsOnDesktop, ForegroundFollowsTheHost)
     }
 }
 
-TEST(HostBoxesOnDesktop, CapturesAMessageBoxAndAnswersOk)
-{
+TEST(HostBoxesOnDesktop, CapturesAMessageBoxAndAnswersOk) {
     aesim::host h(aesim::host_config{});
-    const int answer = MessageBoxW(h.window(aesim::window_role::main), L"Body text \u00e9", L"Title",
-                                   MB_OK | MB_ICONERROR);
+    const int answer =
+        MessageBoxW(h.window(aesim::window_role::main), L"Body text \u00e9", L"Title", MB_OK | MB_ICONERROR);
     EXPECT_EQ(answer, IDOK);
     ASSERT_EQ(h.boxes().size(), 1u);
     EXPECT_EQ(h.boxes()[0].title, "Title");
@@ -374,8 +366,7 @@ TEST(HostBoxesOnDesktop, CapturesAMessageBoxAndAnswersOk)
     EXPECT_EQ(h.boxes()[0].owner, h.window(aesim::window_role::main));
 }
 
-TEST(HostTrace, TakesDebugOutputIntoTheLog)
-{
+TEST(HostTrace, TakesDebugOutputIntoTheLog) {
     aesim::host h(aesim::host_config{});
     OutputDebugStringW(L"wide line\n");
     OutputDebugStringA("narrow line");
@@ -384,14 +375,12 @@ TEST(HostTrace, TakesDebugOutputIntoTheLog)
 
 // Lines in the plug-in's trace form come through whole, also where the system turns wide debug
 // output into the ANSI code page on the way (as Wine does).
-TEST(HostTrace, RestoresFrenchAndJapaneseTextOfTraceLines)
-{
+TEST(HostTrace, RestoresFrenchAndJapaneseTextOfTraceLines) {
     aesim::host h(aesim::host_config{});
     OutputDebugStringW(L"Quorix: \"Caf\\u{e9}\" and \"\\u{65e5}\\u{672c}\\u{8a9e}\" in C:\\\\Presets\n");
     // Text in the ANSI code page that is not in the trace form is read in that page.
     const char cafe_cp1252[] = "Caf\xe9";
-    if (GetACP() == 1252)
-        OutputDebugStringA(cafe_cp1252);
+    if (GetACP() == 1252) OutputDebugStringA(cafe_cp1252);
     const auto t = h.traces();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t[0], "Quorix: \"Caf\xc3\xa9\" and \"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\" in C:\\Presets");
@@ -401,8 +390,7 @@ TEST(HostTrace, RestoresFrenchAndJapaneseTextOfTraceLines)
     }
 }
 
-TEST(HostTrace, DecodesOnlyWellFormedPrintableEscapes)
-{
+TEST(HostTrace, DecodesOnlyWellFormedPrintableEscapes) {
     const struct {
         const char* line;
         const char* text;
@@ -410,20 +398,18 @@ TEST(HostTrace, DecodesOnlyWellFormedPrintableEscapes)
         {"plain", "plain"},
         {"a\\\\b", "a\\b"},
         {"\\u{e9}\\u{1F600}", "\xc3\xa9\xf0\x9f\x98\x80"},
-        {"tab\\u{9}stays", "tab\\u{9}stays"},          // a control character would break the line
+        {"tab\\u{9}stays", "tab\\u{9}stays"},              // a control character would break the line
         {"\\u{d800}\\u{110000}", "\\u{d800}\\u{110000}"},  // no surrogates, nothing past U+10FFFF
-        {"\\x{e9} byte", "\\x{e9} byte"},              // a byte that was not UTF-8 stays named
+        {"\\x{e9} byte", "\\x{e9} byte"},                  // a byte that was not UTF-8 stays named
         {"\\u{}\\u{zz}\\u{1234567}\\u{41", "\\u{}\\u{zz}\\u{1234567}\\u{41"},
         {"ends in \\", "ends in \\"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(aesim::decode_trace_line(c.line), c.text) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(aesim::decode_trace_line(c.line), c.text) << c.line;
 }
 
 // A dialog that holds an edit box (as a file dialog does) is not a message box: the host must
 // leave it open for whoever opened it.
-INT_PTR CALLBACK close_on_timer(HWND dialog, UINT message, WPARAM wparam, LPARAM)
-{
+INT_PTR CALLBACK close_on_timer(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
         SetTimer(dialog, 1, 500, nullptr);
         return TRUE;
@@ -439,8 +425,7 @@ INT_PTR CALLBACK close_on_timer(HWND dialog, UINT message, WPARAM wparam, LPARAM
     return FALSE;
 }
 
-TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen)
-{
+TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen) {
     aesim::host h(aesim::host_config{});
     // A dialog with a static text (id 0xFFFF), an edit box and an OK button, built in memory.
     alignas(4) WORD buffer[256] = {};
@@ -453,9 +438,11 @@ TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen)
     p = reinterpret_cast<WORD*>(dlg + 1);
     *p++ = 0;  // no menu
     *p++ = 0;  // the system's dialog class
-    for (const wchar_t* c = L"Save As"; (*p++ = *c); ++c) {}
+    for (const wchar_t* c = L"Save As"; (*p++ = *c); ++c) {
+    }
     *p++ = 8;
-    for (const wchar_t* c = L"MS Shell Dlg"; (*p++ = *c); ++c) {}
+    for (const wchar_t* c = L"MS Shell Dlg"; (*p++ = *c); ++c) {
+    }
     const auto item = [&](WORD klass, WORD id, short y, DWORD style, const wchar_t* text) {
         p = reinterpret_cast<WORD*>((reinterpret_cast<ULONG_PTR>(p) + 3) & ~ULONG_PTR{3});
         auto* it = reinterpret_cast<DLGITEMTEMPLATE*>(p);
@@ -468,14 +455,15 @@ TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen)
         p = reinterpret_cast<WORD*>(it + 1);
         *p++ = 0xFFFF;
         *p++ = klass;
-        for (const wchar_t* c = text; (*p++ = *c); ++c) {}
+        for (const wchar_t* c = text; (*p++ = *c); ++c) {
+        }
         *p++ = 0;  // no creation data
     };
-    item(0x0082, 0xFFFF, 5, 0, L"File name:");         // static
+    item(0x0082, 0xFFFF, 5, 0, L"File name:");          // static
     item(0x0081, 100, 22, WS_BORDER, L"frame.png");     // edit
     item(0x0080, IDOK, 45, BS_DEFPUSHBUTTON, L"Save");  // button
-    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dlg, h.window(aesim::window_role::main),
-                                                   &close_on_timer, 0);
+    const INT_PTR answer =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dlg, h.window(aesim::window_role::main), &close_on_timer, 0);
     EXPECT_EQ(answer, 77);  // closed by its own timer, not answered by the host
     EXPECT_TRUE(h.boxes().empty());
     EXPECT_GE(h.count("host", "dialog"), 1u);
@@ -485,21 +473,16 @@ TEST(HostBoxesOnDesktop, LeavesOtherDialogsOpen)
 // user (here the test, which cancels it); answering it with OK would save "frame.png".
 HWND g_file_dialog = nullptr;
 
-UINT_PTR CALLBACK note_file_dialog(HWND child, UINT message, WPARAM, LPARAM)
-{
-    if (message == WM_INITDIALOG)
-        g_file_dialog = GetParent(child);
+UINT_PTR CALLBACK note_file_dialog(HWND child, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) g_file_dialog = GetParent(child);
     return 0;
 }
 
-VOID CALLBACK cancel_file_dialog(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (g_file_dialog)
-        PostMessageW(g_file_dialog, WM_COMMAND, IDCANCEL, 0);
+VOID CALLBACK cancel_file_dialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_file_dialog) PostMessageW(g_file_dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-TEST(HostBoxesOnDesktop, LeavesTheFileDialogOpen)
-{
+TEST(HostBoxesOnDesktop, LeavesTheFileDialogOpen) {
     aesim::host h(aesim::host_config{});
     g_file_dialog = nullptr;
     wchar_t file[MAX_PATH] = L"frame.png";

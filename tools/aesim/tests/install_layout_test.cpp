@@ -14,10 +14,10 @@
 
 namespace {
 
-TEST(HostEffects, WalkNamesAndCategoriesByKey)
-{
+TEST(HostEffects, WalkNamesAndCategoriesByKey) {
     aesim::host_config config;
-    config.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Wiggle", ""}, {std::string(300, 'x'), "_Obsolete"}};
+    config.installed_effects = {
+        {"Gaussian Blur", "Blur & Sharpen"}, {"Wiggle", ""}, {std::string(300, 'x'), "_Obsolete"}};
     aesim::host h(config);
     const void* table = nullptr;
     ASSERT_EQ(h.basic_suite()->AcquireSuite(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, &table), AE_Err_NONE);
@@ -50,8 +50,7 @@ TEST(HostEffects, WalkNamesAndCategoriesByKey)
 }
 
 // What a UTF-8 name becomes in the system code page, as the system converts it.
-std::string in_code_page(const std::wstring& wide)
-{
+std::string in_code_page(const std::wstring& wide) {
     const int length = static_cast<int>(wide.size());
     const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
@@ -59,8 +58,7 @@ std::string in_code_page(const std::wstring& wide)
     return out;
 }
 
-TEST(HostEffects, NamesAreHandedOutInTheSystemCodePage)
-{
+TEST(HostEffects, NamesAreHandedOutInTheSystemCodePage) {
     aesim::host_config config;
     config.installed_effects = {{"Caf\xc3\xa9", "Fl\xc3\xbb"}, {"\xe6\x97\xa5\xe6\x9c\xac", ""}};
     config.project_name = "R\xc3\xa9sum\xc3\xa9.aep";
@@ -77,8 +75,7 @@ TEST(HostEffects, NamesAreHandedOutInTheSystemCodePage)
     // A name the code page cannot hold arrives as the system replaces it, and the log says so.
     ASSERT_EQ(fx->AEGP_GetEffectName(aesim::installed_effect_key(1), name), AE_Err_NONE);
     EXPECT_EQ(std::string(name), in_code_page(L"\u65e5\u672c"));
-    if (GetACP() != 932 && GetACP() != 65001)
-        EXPECT_EQ(h.count("host", "code page"), 1u);
+    if (GetACP() != 932 && GetACP() != 65001) EXPECT_EQ(h.count("host", "code page"), 1u);
     h.basic_suite()->ReleaseSuite(kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
 
     ASSERT_EQ(h.basic_suite()->AcquireSuite(kAEGPProjSuite, kAEGPProjSuiteVersion8, &table), AE_Err_NONE);
@@ -90,13 +87,13 @@ TEST(HostEffects, NamesAreHandedOutInTheSystemCodePage)
     h.basic_suite()->ReleaseSuite(kAEGPProjSuite, kAEGPProjSuiteVersion8);
 }
 
-TEST(HostInstall, ProjectFileCarriesEffectsAndPresetFiles)
-{
+TEST(HostInstall, ProjectFileCarriesEffectsAndPresetFiles) {
     std::string error;
     auto config = aesim::parse_project(R"({"aesim_project": 1,
         "installed_effects": [{"name": "Tint", "category": "Color Correction"}, {"name": "Wiggle"}],
         "host_presets": ["Backgrounds/Grid.ffx", "Top.ffx"],
-        "user_presets": ["Mine\\Glow.ffx"]})", error);
+        "user_presets": ["Mine\\Glow.ffx"]})",
+                                       error);
     ASSERT_TRUE(config) << error;
     ASSERT_EQ(config->installed_effects.size(), 2u);
     EXPECT_EQ(config->installed_effects[1].name, "Wiggle");
@@ -104,20 +101,19 @@ TEST(HostInstall, ProjectFileCarriesEffectsAndPresetFiles)
     EXPECT_EQ(config->host_presets, (std::vector<std::string>{"Backgrounds/Grid.ffx", "Top.ffx"}));
     EXPECT_EQ(config->user_presets, (std::vector<std::string>{"Mine\\Glow.ffx"}));
 
-    for (const char* bad : {R"({"aesim_project": 1, "host_presets": ["../escape.ffx"]})",
-                            R"({"aesim_project": 1, "host_presets": ["C:/abs.ffx"]})",
-                            R"({"aesim_project": 1, "user_presets": ["/abs.ffx"]})",
-                            R"({"aesim_project": 1, "user_presets": ["a//b.ffx"]})",
-                            R"({"aesim_project": 1, "user_presets": [3]})",
-                            R"({"aesim_project": 1, "installed_effects": {"name": "x"}})",
-                            R"({"aesim_project": 1, "installed_effects": [{"name": 5}]})"}) {
+    for (const char* bad :
+         {R"({"aesim_project": 1, "host_presets": ["../escape.ffx"]})",
+          R"({"aesim_project": 1, "host_presets": ["C:/abs.ffx"]})",
+          R"({"aesim_project": 1, "user_presets": ["/abs.ffx"]})",
+          R"({"aesim_project": 1, "user_presets": ["a//b.ffx"]})", R"({"aesim_project": 1, "user_presets": [3]})",
+          R"({"aesim_project": 1, "installed_effects": {"name": "x"}})",
+          R"({"aesim_project": 1, "installed_effects": [{"name": 5}]})"}) {
         EXPECT_FALSE(aesim::parse_project(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
     }
 }
 
-TEST(HostInstall, UserPresetsFolderOfEachRelease)
-{
+TEST(HostInstall, UserPresetsFolderOfEachRelease) {
     const std::filesystem::path exe = L"C:\\Program Files\\Adobe\\Adobe After Effects 2020\\Support Files\\AfterFX.exe";
     const struct {
         int major, minor;
@@ -138,8 +134,7 @@ TEST(HostInstall, UserPresetsFolderOfEachRelease)
     EXPECT_FALSE(aesim::user_presets_version_folder(newer, L"C:\\tools\\aesim\\aesim.exe"));
 }
 
-TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder)
-{
+TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder) {
     const qx_test::scratch_folder dir;
     const auto& root = dir.root();
     const std::size_t made = aesim::lay_out_files(root / "Presets", {"Top.ffx", "Deep/er/Grid.ffx", "../out.ffx", ""});
@@ -152,8 +147,7 @@ TEST(HostInstall, LaysOutOnlyFilesInsideItsFolder)
 
 // Two runs in one installation: the second project has no presets of its own and must see
 // none of the first one's; files aesim did not make are left alone and counted.
-TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
-{
+TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets) {
     const qx_test::scratch_folder dir;
     const auto& root = dir.root();
     const auto exe = root / "Adobe After Effects 2020" / "Support Files" / "aesim.exe";
@@ -168,8 +162,8 @@ TEST(HostInstall, EachRunLaysOutExactlyItsProjectsPresets)
     first.user_presets = {"Client/Logo.ffx"};
     std::ostringstream out1;
     aesim::lay_out_presets(first, exe, docs, out1);
-    EXPECT_EQ(qx_test::tree(presets), (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/",
-                                                                "Mine/Own.ffx", "Top.ffx"}));
+    EXPECT_EQ(qx_test::tree(presets),
+              (std::vector<std::string>{"Backgrounds/", "Backgrounds/Grid.ffx", "Mine/", "Mine/Own.ffx", "Top.ffx"}));
     EXPECT_EQ(qx_test::tree(user), (std::vector<std::string>{"Client/", "Client/Logo.ffx"}));
 
     aesim::host_config second;

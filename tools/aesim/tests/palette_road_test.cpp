@@ -19,8 +19,7 @@ using road::dump;
 using road::last_palette_state;
 using road::user_folder;
 
-aesim::host_config demo_project()
-{
+aesim::host_config demo_project() {
     aesim::host_config c;
     c.project_name = "Intro.AEP";
     c.footage = {"Clip.mov"};
@@ -37,8 +36,7 @@ class PaletteRoad : public road::host_fixture {};
 
 using PaletteRoadOnDesktop = PaletteRoad;
 
-TEST_F(PaletteRoadOnDesktop, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere)
-{
+TEST_F(PaletteRoadOnDesktop, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewhere) {
     start(demo_project());
     // The first run leaves the user's settings file.
     EXPECT_TRUE(std::filesystem::exists(user_folder() / L"effects_settings"));
@@ -65,8 +63,9 @@ TEST_F(PaletteRoadOnDesktop, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewher
               "palette shown, full form, 397 x 45 at (502, 455), search \"\", focus in the search box");
     // The project installs no effects: the list says so and the window grows by its header.
     h().type_text(L"blur");
-    EXPECT_EQ(last_palette_state(h()), "palette shown, full form, 397 x 66 at (502, 455), search \"blur\", focus in "
-                                       "the search box, no matches");
+    EXPECT_EQ(last_palette_state(h()),
+              "palette shown, full form, 397 x 66 at (502, 455), search \"blur\", focus in "
+              "the search box, no matches");
     // Escape empties the search and leaves the palette open.
     h().press_keys({VK_ESCAPE});
     EXPECT_TRUE(IsWindowVisible(p));
@@ -79,12 +78,14 @@ TEST_F(PaletteRoadOnDesktop, OpensAtTheCursorTakesTypingAndHidesOnAClickElsewher
     EXPECT_EQ(last_palette_state(h()), "palette hidden");
 }
 
-TEST_F(PaletteRoadOnDesktop, TypingListsTheRowsAndTheKeysMoveTheHighlight)
-{
+TEST_F(PaletteRoadOnDesktop, TypingListsTheRowsAndTheKeysMoveTheHighlight) {
     auto config = demo_project();
     // An installed effect without a category is listed among the presets.
-    config.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Blur Reveal", ""}, {"Glow", "Stylize"},
-                                {"Fast Box Blur", "Blur & Sharpen"}, {"Tint", "Color Correction"}};
+    config.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"},
+                                {"Blur Reveal", ""},
+                                {"Glow", "Stylize"},
+                                {"Fast Box Blur", "Blur & Sharpen"},
+                                {"Tint", "Color Correction"}};
     start(config);
     h().move_mouse({700, 600});
     shortcut();
@@ -92,9 +93,10 @@ TEST_F(PaletteRoadOnDesktop, TypingListsTheRowsAndTheKeysMoveTheHighlight)
     h().wait(400);
     h().type_text(L"blur");
     // Effects before presets; the first row highlighted.
-    EXPECT_EQ(last_palette_state(h()), "palette shown, full form, 397 x 176 at (502, 555), search \"blur\", focus in "
-                                       "the search box, 3 rows: Effects: [Gaussian Blur], Fast Box Blur; Presets: "
-                                       "Blur Reveal");
+    EXPECT_EQ(last_palette_state(h()),
+              "palette shown, full form, 397 x 176 at (502, 555), search \"blur\", focus in "
+              "the search box, 3 rows: Effects: [Gaussian Blur], Fast Box Blur; Presets: "
+              "Blur Reveal");
     RECT r{};
     GetWindowRect(palette(), &r);
     EXPECT_EQ(r.bottom - r.top, 45 + 20 + 2 * 30 + 20 + 30 + 1);
@@ -112,8 +114,7 @@ TEST_F(PaletteRoadOnDesktop, TypingListsTheRowsAndTheKeysMoveTheHighlight)
         << last_palette_state(h());
 }
 
-TEST_F(PaletteRoadOnDesktop, CompactFormNearTheScreenEdgeAndTheShortcutHides)
-{
+TEST_F(PaletteRoadOnDesktop, CompactFormNearTheScreenEdgeAndTheShortcutHides) {
     auto config = demo_project();
     config.selected_layer = 2;  // a camera takes no effects: no layer counts as selected
     start(config);
@@ -133,8 +134,7 @@ TEST_F(PaletteRoadOnDesktop, CompactFormNearTheScreenEdgeAndTheShortcutHides)
     EXPECT_FALSE(IsWindowVisible(p));
 }
 
-TEST_F(PaletteRoadOnDesktop, QuitDestroysThePaletteBeforeTheLibraryUnloads)
-{
+TEST_F(PaletteRoadOnDesktop, QuitDestroysThePaletteBeforeTheLibraryUnloads) {
     start(demo_project());
     shortcut();
     ASSERT_TRUE(palette());

@@ -30,8 +30,7 @@ const std::string palette_request = "shortcut: the palette is asked for";
 const std::string palette_hidden = "shortcut: palette hidden";
 
 // The plug-in's own diagnostics lines, as it writes them to the debug output.
-std::size_t count_trace(const aesim::host& h, const std::string& line)
-{
+std::size_t count_trace(const aesim::host& h, const std::string& line) {
     const auto t = h.traces();
     return static_cast<std::size_t>(std::count(t.begin(), t.end(), "Quorix: " + line));
 }
@@ -39,19 +38,15 @@ std::size_t count_trace(const aesim::host& h, const std::string& line)
 // Loads the plug-in; at the end checks that it left no suite acquired and released none twice.
 class PluginSession : public ::testing::Test {
 protected:
-    void start(aesim::host_config config = {})
-    {
+    void start(aesim::host_config config = {}) {
         host_ = std::make_unique<aesim::host>(std::move(config));
         ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
     }
-    void TearDown() override
-    {
-        if (!host_)
-            return;
+    void TearDown() override {
+        if (!host_) return;
         host_->quit();
         EXPECT_TRUE(host_->unreleased().empty()) << dump(*host_);
-        for (const auto& r : host_->log())
-            EXPECT_NE(r.detail, "-> not acquired") << r.to_string();
+        for (const auto& r : host_->log()) EXPECT_NE(r.detail, "-> not acquired") << r.to_string();
         host_.reset();
     }
     aesim::host& h() { return *host_; }
@@ -61,8 +56,7 @@ protected:
 
 // -- version gate -----------------------------------------------------------------------------
 
-TEST_F(PluginSession, VersionGateMapsHostVersions)
-{
+TEST_F(PluginSession, VersionGateMapsHostVersions) {
     const struct {
         int major, minor, index;
     } cases[] = {
@@ -74,14 +68,14 @@ TEST_F(PluginSession, VersionGateMapsHostVersions)
         config.minor_version = c.minor;
         start(config);
         EXPECT_EQ(count_trace(h(), "host version index " + std::to_string(c.index)), 1u)
-            << c.major << "." << c.minor << "\n" << dump(h());
+            << c.major << "." << c.minor << "\n"
+            << dump(h());
         EXPECT_EQ(h().idle_hook_count(), 1);
         TearDown();
     }
 }
 
-TEST_F(PluginSession, OldestHostsLeaveThePluginInert)
-{
+TEST_F(PluginSession, OldestHostsLeaveThePluginInert) {
     for (int major : {111, 17}) {
         aesim::host_config config;
         config.major_version = major;
@@ -95,8 +89,7 @@ TEST_F(PluginSession, OldestHostsLeaveThePluginInert)
     }
 }
 
-TEST_F(PluginSession, SuppressedInterfaceRegistersNothing)
-{
+TEST_F(PluginSession, SuppressedInterfaceRegistersNothing) {
     aesim::host_config config;
     config.suppress_interactive_ui = true;
     start(config);
@@ -110,15 +103,13 @@ TEST_F(PluginSession, SuppressedInterfaceRegistersNothing)
 
 // -- hooks --------------------------------------------------------------------------------------
 
-TEST_F(PluginSession, RegistersIdleThenDeathHookAndNothingElse)
-{
+TEST_F(PluginSession, RegistersIdleThenDeathHookAndNothingElse) {
     aesim::host_config config;
     config.plugin_id = 42;
     start(config);
     std::vector<std::string> calls;
     for (const auto& r : h().log()) {
-        if (r.kind == "call")
-            calls.push_back(r.name + " " + r.detail);
+        if (r.kind == "call") calls.push_back(r.name + " " + r.detail);
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"AEGP_GetSuppressInteractiveUI ",
                                                "AEGP_RegisterIdleHook plug-in 42, reference 0",
@@ -127,8 +118,7 @@ TEST_F(PluginSession, RegistersIdleThenDeathHookAndNothingElse)
     EXPECT_EQ(h().death_hook_count(), 1);
 }
 
-TEST_F(PluginSession, EntryPointLeavesTheReferenceSlotAlone)
-{
+TEST_F(PluginSession, EntryPointLeavesTheReferenceSlotAlone) {
     for (void* slot : {static_cast<void*>(nullptr), reinterpret_cast<void*>(std::uintptr_t{0x5107})}) {
         aesim::host_config config;
         config.global_refcon = slot;
@@ -139,8 +129,7 @@ TEST_F(PluginSession, EntryPointLeavesTheReferenceSlotAlone)
     }
 }
 
-TEST_F(PluginSession, FirstIdleSetsUpOnceAndQuitCallsDeathBeforeUnload)
-{
+TEST_F(PluginSession, FirstIdleSetsUpOnceAndQuitCallsDeathBeforeUnload) {
     start();
     h().idle(4);
     EXPECT_EQ(h().count("hook", "idle"), 4u);
@@ -148,8 +137,7 @@ TEST_F(PluginSession, FirstIdleSetsUpOnceAndQuitCallsDeathBeforeUnload)
     const std::size_t before = h().log().size();
     h().quit();
     std::vector<std::string> tail;
-    for (std::size_t i = before; i < h().log().size(); ++i)
-        tail.push_back(h().log()[i].to_string());
+    for (std::size_t i = before; i < h().log().size(); ++i) tail.push_back(h().log()[i].to_string());
     ASSERT_GE(tail.size(), 4u) << dump(h());
     EXPECT_EQ(tail.front(), aesim::call_record({"hook", "death", ""}).to_string());
     EXPECT_EQ(tail.back(), aesim::call_record({"host", "unload", ""}).to_string());
@@ -172,22 +160,28 @@ struct shortcut_case {
 
 using PluginSessionOnDesktop = PluginSession;
 
-TEST_F(PluginSessionOnDesktop, ShortcutPollingCases)
-{
+TEST_F(PluginSessionOnDesktop, ShortcutPollingCases) {
     const int ctrl = VK_LCONTROL, shift = VK_LSHIFT, space = VK_SPACE;
     const shortcut_case cases[] = {
         {"Ctrl+Space", window_role::main, {{{ctrl, space}}}, 1},
-        {"held down for many ticks fires once", window_role::main,
-         {{{ctrl, space}}, {{ctrl, space}}, {{ctrl, space}}}, 1},
+        {"held down for many ticks fires once",
+         window_role::main,
+         {{{ctrl, space}}, {{ctrl, space}}, {{ctrl, space}}},
+         1},
         {"right Ctrl counts", window_role::main, {{{VK_RCONTROL, space}}}, 1},
         {"Ctrl+Shift+Space also fires", window_role::main, {{{ctrl, shift, space}}}, 1},
         {"Shift+Space is another choice", window_role::main, {{{shift, space}}}, 0},
         {"Space alone", window_role::main, {{{space}}}, 0},
         {"holding Space then adding Ctrl", window_role::main, {{{space}}, {{ctrl, space}}}, 0},
-        {"then releasing and pressing Space again", window_role::main,
-         {{{space}}, {{ctrl, space}}, {{ctrl}}, {{ctrl, space}}}, 1},
-        {"press, release, press: the second press hides the palette", window_role::main,
-         {{{ctrl, space}}, {{}}, {{ctrl, space}}}, 1, 1},
+        {"then releasing and pressing Space again",
+         window_role::main,
+         {{{space}}, {{ctrl, space}}, {{ctrl}}, {{ctrl, space}}},
+         1},
+        {"press, release, press: the second press hides the palette",
+         window_role::main,
+         {{{ctrl, space}}, {{}}, {{ctrl, space}}},
+         1,
+         1},
         {"over a panel the main window owns", window_role::tool, {{{ctrl, space}}}, 1},
         {"over a window the host does not own", window_role::other, {{{ctrl, space}}}, 0},
     };
@@ -215,8 +209,7 @@ TEST_F(PluginSessionOnDesktop, ShortcutPollingCases)
 
 // -- failures -----------------------------------------------------------------------------------
 
-TEST_F(PluginSessionOnDesktop, SetUpFailureIsShownOnceOverTheMainWindowAndRetried)
-{
+TEST_F(PluginSessionOnDesktop, SetUpFailureIsShownOnceOverTheMainWindowAndRetried) {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = 1;  // refused once, during the set-up
     start(config);
@@ -231,8 +224,7 @@ TEST_F(PluginSessionOnDesktop, SetUpFailureIsShownOnceOverTheMainWindowAndRetrie
     EXPECT_EQ(h().boxes().size(), 1u);
 }
 
-TEST_F(PluginSessionOnDesktop, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage)
-{
+TEST_F(PluginSessionOnDesktop, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessage) {
     start();
     h().set_failing("AEGP_GetMainHWND", std::nullopt);
     h().idle(5);
@@ -253,8 +245,7 @@ TEST_F(PluginSessionOnDesktop, RepeatedSetUpFailureRaisesOneBoxPerDistinctMessag
     EXPECT_EQ(h().boxes().size(), 2u);
 }
 
-TEST_F(PluginSessionOnDesktop, EntryPointFailureIsShownAndLeavesThePluginInert)
-{
+TEST_F(PluginSessionOnDesktop, EntryPointFailureIsShownAndLeavesThePluginInert) {
     aesim::host_config config;
     config.failing_calls["AEGP_RegisterIdleHook"] = std::nullopt;
     start(config);
@@ -267,8 +258,7 @@ TEST_F(PluginSessionOnDesktop, EntryPointFailureIsShownAndLeavesThePluginInert)
     EXPECT_EQ(h().death_hook_count(), 0);
 }
 
-TEST_F(PluginSession, UnansweredSuppressQueryCountsAsAnInterface)
-{
+TEST_F(PluginSession, UnansweredSuppressQueryCountsAsAnInterface) {
     aesim::host_config config;
     config.failing_calls["AEGP_GetSuppressInteractiveUI"] = std::nullopt;
     start(config);
@@ -277,8 +267,7 @@ TEST_F(PluginSession, UnansweredSuppressQueryCountsAsAnInterface)
     EXPECT_EQ(h().death_hook_count(), 1);
 }
 
-TEST_F(PluginSessionOnDesktop, MissingRegisterSuiteIsReportedNotCrashed)
-{
+TEST_F(PluginSessionOnDesktop, MissingRegisterSuiteIsReportedNotCrashed) {
     aesim::host_config config;
     config.failing_calls["AEGP Register Suite 6"] = std::nullopt;
     start(config);
@@ -289,8 +278,7 @@ TEST_F(PluginSessionOnDesktop, MissingRegisterSuiteIsReportedNotCrashed)
 
 // A hardware fault in the plug-in's own code, provoked by a host whose effect suite table
 // cannot be read: the fault becomes a dump and the idle hook's error box, and the host goes on.
-TEST_F(PluginSessionOnDesktop, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried)
-{
+TEST_F(PluginSessionOnDesktop, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRetried) {
     aesim::host_config config;
     config.unreadable_suites = {"AEGP Effect Suite 3"};
     start(config);
@@ -328,8 +316,7 @@ TEST_F(PluginSessionOnDesktop, HardwareFaultInTheSetUpIsDumpedShownOnceAndNotRet
 
 // -- loading ------------------------------------------------------------------------------------
 
-TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
-{
+TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords) {
     aesim::host h(aesim::host_config{});
     const std::wstring missing = L"C:\\nowhere\\Quorix.aex";
     EXPECT_FALSE(h.load(missing));
@@ -349,8 +336,7 @@ TEST(HostLoad, AMissingOrBrokenPluginIsSaidInWords)
 
 // A host that loads the plug-in a second time starts a fresh record, and its configured
 // failures count from the start again.
-TEST_F(PluginSessionOnDesktop, SecondLoadOnOneHostStartsWithFreshCounts)
-{
+TEST_F(PluginSessionOnDesktop, SecondLoadOnOneHostStartsWithFreshCounts) {
     aesim::host_config config;
     config.failing_calls["AEGP_GetMainHWND"] = 1;
     start(config);
@@ -370,8 +356,7 @@ TEST_F(PluginSessionOnDesktop, SecondLoadOnOneHostStartsWithFreshCounts)
 
 // -- script exports -----------------------------------------------------------------------------
 
-TEST_F(PluginSession, ScriptExportsAnswerWithoutThrowing)
-{
+TEST_F(PluginSession, ScriptExportsAnswerWithoutThrowing) {
     start();
     h().idle(1);
     HMODULE module = LoadLibraryW(plugin_path().c_str());  // the same, already loaded library

@@ -28,8 +28,7 @@ using road::user_folder;
 
 // The records of the settings file by tag (the chunk file: an 8-byte header, then tag, length
 // and bytes).
-std::map<std::uint32_t, std::string> settings_records()
-{
+std::map<std::uint32_t, std::string> settings_records() {
     const std::string bytes = qx_test::read_text(user_folder() / L"effects_settings");
     std::map<std::uint32_t, std::string> out;
     for (std::size_t at = 8; at + 8 <= bytes.size();) {
@@ -37,36 +36,30 @@ std::map<std::uint32_t, std::string> settings_records()
         std::memcpy(&tag, bytes.data() + at, 4);
         std::memcpy(&length, bytes.data() + at + 4, 4);
         at += 8;
-        if (at + length > bytes.size())
-            break;
+        if (at + length > bytes.size()) break;
         out[tag] = bytes.substr(at, length);
         at += length;
     }
     return out;
 }
-std::int32_t int_record(const std::map<std::uint32_t, std::string>& r, std::uint32_t tag)
-{
+std::int32_t int_record(const std::map<std::uint32_t, std::string>& r, std::uint32_t tag) {
     std::int32_t v = -12345;
     auto it = r.find(tag);
-    if (it != r.end() && it->second.size() == 4)
-        std::memcpy(&v, it->second.data(), 4);
+    if (it != r.end() && it->second.size() == 4) std::memcpy(&v, it->second.data(), 4);
     return v;
 }
 
-std::uint32_t rgb_of(const kdsdk::vec4& c)
-{
+std::uint32_t rgb_of(const kdsdk::vec4& c) {
     auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
-std::uint32_t screen_pixel(POINT p)
-{
+std::uint32_t screen_pixel(POINT p) {
     HDC dc = GetDC(nullptr);
     const COLORREF c = GetPixel(dc, p.x, p.y);
     ReleaseDC(nullptr, dc);
     return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
-bool looks_like(std::uint32_t got, std::uint32_t want)
-{
+bool looks_like(std::uint32_t got, std::uint32_t want) {
     for (int shift : {0, 8, 16}) {
         if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2)
             return false;
@@ -82,8 +75,7 @@ struct driver {
 };
 driver* running = nullptr;
 
-void post_click(HWND w, int x, int y)
-{
+void post_click(HWND w, int x, int y) {
     POINT screen{x, y};
     ClientToScreen(w, &screen);
     SetCursorPos(screen.x, screen.y);
@@ -91,14 +83,11 @@ void post_click(HWND w, int x, int y)
     PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
-void post_keys(HWND w, std::initializer_list<WPARAM> keys)
-{
-    for (WPARAM k : keys)
-        PostMessageW(w, WM_KEYDOWN, k, 1);
+void post_keys(HWND w, std::initializer_list<WPARAM> keys) {
+    for (WPARAM k : keys) PostMessageW(w, WM_KEYDOWN, k, 1);
 }
 
-aesim::host_config project()
-{
+aesim::host_config project() {
     aesim::host_config c;
     c.project_name = "Intro.AEP";
     c.compositions = {{"Main Comp", {{"Title", "", AEGP_ObjectType_TEXT}}}};
@@ -110,14 +99,12 @@ aesim::host_config project()
 
 class PreferencesRoad : public road::host_fixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host_fixture::SetUp();
         start(project());
     }
     // Holds the keys for one idle call, then releases them; answers whether the palette opened.
-    bool press_shortcut(std::vector<int> keys)
-    {
+    bool press_shortcut(std::vector<int> keys) {
         const std::size_t before = host_->traces().size();
         host_->move_mouse({700, 400});
         host_->set_keys(keys);
@@ -127,8 +114,7 @@ protected:
         host_->wait(300);
         const auto t = host_->traces();
         for (std::size_t i = before; i < t.size(); ++i) {
-            if (t[i].rfind("Quorix: palette shown", 0) == 0)
-                return true;
+            if (t[i].rfind("Quorix: palette shown", 0) == 0) return true;
         }
         return false;
     }
@@ -137,8 +123,7 @@ protected:
 
 using PreferencesRoadOnDesktop = PreferencesRoad;
 
-TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTakeEffectOnOk)
-{
+TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTakeEffectOnOk) {
     ASSERT_TRUE(press_shortcut({VK_LCONTROL, VK_SPACE})) << dump(*host_);
     HWND palette = find(L"Effects Popup");
     ASSERT_TRUE(palette);
@@ -152,8 +137,7 @@ TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTa
         // The colour scheme's drop-down, then its second item from the menu.
         [&] {
             HWND p = find(L"Preferences");
-            if (!p)
-                return false;
+            if (!p) return false;
             post_click(p, 150, 41);
             return true;
         },
@@ -173,8 +157,7 @@ TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTa
         // K with its scan code, then the recorder's OK.
         [&] {
             HWND r = find(L"Custom Shortcut Key");
-            if (!r)
-                return false;
+            if (!r) return false;
             PostMessageW(r, WM_KEYDOWN, 'K', 1 | (0x25 << 16));
             return true;
         },
@@ -184,31 +167,27 @@ TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTa
         },
         // The preferences' OK.
         [&] {
-            if (find(L"Custom Shortcut Key"))
-                return false;
+            if (find(L"Custom Shortcut Key")) return false;
             post_click(find(L"Preferences"), 395, 41);
             return true;
         },
     };
     running = &d;
     const UINT_PTR tick = SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
-        if (running && running->next < running->steps.size() && running->steps[running->next]())
-            ++running->next;
+        if (running && running->next < running->steps.size() && running->steps[running->next]()) ++running->next;
     });
     // A window left open by a failed step is ended, so the test reports instead of hanging.
     const UINT_PTR guard = SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
         EndMenu();
         for (const wchar_t* title : {L"Custom Shortcut Key", L"Preferences"}) {
-            if (HWND w = FindWindowW(nullptr, title))
-                PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
+            if (HWND w = FindWindowW(nullptr, title)) PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
         }
     });
     // The settings button of the toolbar.
     post_click(palette, 397 - 80 + 14, 8 + 14);
     host_->wait(600);
-    while (find(L"Preferences") && running->next <= d.steps.size())
-        host_->wait(200);
+    while (find(L"Preferences") && running->next <= d.steps.size()) host_->wait(200);
     KillTimer(nullptr, tick);
     KillTimer(nullptr, guard);
     running = nullptr;
@@ -217,10 +196,10 @@ TEST_F(PreferencesRoadOnDesktop, SchemeAndCustomShortcutChosenInThePreferencesTa
 
     // The settings file holds the choices.
     const auto records = settings_records();
-    EXPECT_EQ(int_record(records, 1), 1);     // Light
-    EXPECT_EQ(int_record(records, 2), 4);     // the custom shortcut
+    EXPECT_EQ(int_record(records, 1), 1);  // Light
+    EXPECT_EQ(int_record(records, 2), 4);  // the custom shortcut
     EXPECT_EQ(int_record(records, 8), 'K');
-    EXPECT_EQ(int_record(records, 9), 1);     // Ctrl
+    EXPECT_EQ(int_record(records, 9), 1);  // Ctrl
     EXPECT_EQ(int_record(records, 10), 0);
     EXPECT_EQ(int_record(records, 11), 0);
     EXPECT_EQ(records.count(7) ? records.at(7) : "", "K");

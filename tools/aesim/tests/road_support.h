@@ -27,14 +27,10 @@
 
 namespace road {
 
-inline std::wstring plugin_path()
-{
-    return (qx_test::program_folder() / L"Quorix.aex").wstring();
-}
+inline std::wstring plugin_path() { return (qx_test::program_folder() / L"Quorix.aex").wstring(); }
 
 // The maker's folder under the user's local application data.
-inline std::filesystem::path user_folder()
-{
+inline std::filesystem::path user_folder() {
     PWSTR path = nullptr;
     std::filesystem::path out;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)))
@@ -44,29 +40,24 @@ inline std::filesystem::path user_folder()
 }
 
 // The settings file, both list files and the thumbnail cache (its data and its index).
-inline void clear_user_files()
-{
+inline void clear_user_files() {
     std::error_code ec;
-    for (const wchar_t* name : {L"effects_settings", L"effects_search.txt", L"effects_shortcuts.txt",
-                                L"effects_cache", L"effects_cache.header"})
+    for (const wchar_t* name : {L"effects_settings", L"effects_search.txt", L"effects_shortcuts.txt", L"effects_cache",
+                                L"effects_cache.header"})
         std::filesystem::remove(user_folder() / name, ec);
 }
 
-inline std::string dump(const aesim::host& h)
-{
+inline std::string dump(const aesim::host& h) {
     std::string out;
-    for (const auto& r : h.log())
-        out += r.to_string() + "\n";
+    for (const auto& r : h.log()) out += r.to_string() + "\n";
     return out;
 }
 
 // The last "palette ..." trace without its "Quorix: " prefix, or "".
-inline std::string last_palette_state(const aesim::host& h)
-{
+inline std::string last_palette_state(const aesim::host& h) {
     const auto t = h.traces();
     for (auto it = t.rbegin(); it != t.rend(); ++it) {
-        if (it->rfind("Quorix: palette ", 0) == 0)
-            return it->substr(8);
+        if (it->rfind("Quorix: palette ", 0) == 0) return it->substr(8);
     }
     return {};
 }
@@ -76,32 +67,26 @@ inline std::string last_palette_state(const aesim::host& h)
 // scratch folder.
 class host_fixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(user_folder());
         clear_user_files();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         stop();
         clear_user_files();
     }
-    void start(aesim::host_config config)
-    {
+    void start(aesim::host_config config) {
         host_ = std::make_unique<aesim::host>(std::move(config));
         ASSERT_TRUE(host_->load(plugin_path())) << dump(*host_);
         host_->idle(1);
         ASSERT_TRUE(host_->set_foreground(aesim::window_role::main));
     }
-    void stop()
-    {
-        if (host_)
-            host_->quit();
+    void stop() {
+        if (host_) host_->quit();
         host_.reset();
     }
     // The palette shortcut pressed and released, as the idle hook polls it.
-    void shortcut()
-    {
+    void shortcut() {
         host_->set_keys({VK_LCONTROL, VK_SPACE});
         host_->idle(1);
         host_->set_keys({});

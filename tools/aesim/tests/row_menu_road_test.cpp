@@ -19,15 +19,16 @@ using road::last_palette_state;
 using qx_test::read_text;
 using road::user_folder;
 
-aesim::host_config project()
-{
+aesim::host_config project() {
     aesim::host_config c;
     c.project_name = "Intro.AEP";
     c.compositions = {{"Main Comp", {{"Title", "", AEGP_ObjectType_TEXT}}}};
     c.active_item = 0;
     c.selected_layer = 0;
-    c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Fast Box Blur", "Blur & Sharpen"},
-                           {"Glow", "Stylize"}, {"Tint", "Color Correction"}};
+    c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"},
+                           {"Fast Box Blur", "Blur & Sharpen"},
+                           {"Glow", "Stylize"},
+                           {"Tint", "Color Correction"}};
     return c;
 }
 
@@ -43,16 +44,14 @@ class RowMenuRoad : public road::host_fixture {
 protected:
     void start() { host_fixture::start(project()); }
     // The palette shortcut at the mouse, then the search box's focus.
-    void open_palette()
-    {
+    void open_palette() {
         host_->move_mouse({700, 400});
         shortcut();
         host_->wait(400);
     }
     // A right click on a point of the palette's client area; a timer posts the keys once the
     // menu is open (a menu still open after 3 s is ended).
-    void right_click(int x, int y, std::initializer_list<WPARAM> keys)
-    {
+    void right_click(int x, int y, std::initializer_list<WPARAM> keys) {
         HWND p = palette();
         ASSERT_TRUE(p);
         POINT screen{x, y};
@@ -66,8 +65,7 @@ protected:
             KillTimer(nullptr, id);
             if (menu_keys* k = pending_keys; k && !k->posted) {
                 k->posted = true;
-                for (WPARAM key : k->keys)
-                    PostMessageW(k->owner, WM_KEYDOWN, key, 0);
+                for (WPARAM key : k->keys) PostMessageW(k->owner, WM_KEYDOWN, key, 0);
             }
         });
         const UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
@@ -86,8 +84,7 @@ constexpr int first_row = 45 + 20 + 15, second_row = 45 + 20 + 30 + 15;
 
 using RowMenuRoadOnDesktop = RowMenuRoad;
 
-TEST_F(RowMenuRoadOnDesktop, EditsAreWrittenToTheListFilesAndReadBackByTheNextSession)
-{
+TEST_F(RowMenuRoadOnDesktop, EditsAreWrittenToTheListFilesAndReadBackByTheNextSession) {
     start();
     open_palette();
     host_->type_text(L"bl");

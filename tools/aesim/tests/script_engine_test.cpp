@@ -15,17 +15,16 @@
 
 namespace {
 
-std::wstring beside_tests(const wchar_t* name)
-{
+std::wstring beside_tests(const wchar_t* name) {
     wchar_t self[MAX_PATH * 4] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     return (std::filesystem::path(self).parent_path() / name).wstring();
 }
 
-TEST(ScriptSteps, ExecuteAndServeParseAndBadOnesAreNamed)
-{
+TEST(ScriptSteps, ExecuteAndServeParseAndBadOnesAreNamed) {
     std::string error;
-    auto steps = aesim::parse_steps("execute requeststatus\nexecute shortcut 2.9\nserve port.txt\nserve p.txt 5000\n", error);
+    auto steps =
+        aesim::parse_steps("execute requeststatus\nexecute shortcut 2.9\nserve port.txt\nserve p.txt 5000\n", error);
     ASSERT_TRUE(steps) << error;
     ASSERT_EQ(steps->size(), 4u);
     EXPECT_EQ((*steps)[0].what, aesim::step::kind::execute);
@@ -40,26 +39,23 @@ TEST(ScriptSteps, ExecuteAndServeParseAndBadOnesAreNamed)
     }
 }
 
-TEST(ScriptSteps, ArgumentTypes)
-{
+TEST(ScriptSteps, ArgumentTypes) {
     const struct {
         const char* word;
         int type;
     } cases[] = {
-        {"2", ES_TYPE_INTEGER},   {"-2147483648", ES_TYPE_INTEGER}, {"2147483648", ES_TYPE_DOUBLE},
-        {"2.9", ES_TYPE_DOUBLE},  {"1e3", ES_TYPE_DOUBLE},          {"nan", ES_TYPE_DOUBLE},
-        {"2x", ES_TYPE_STRING},   {"Space", ES_TYPE_STRING},
+        {"2", ES_TYPE_INTEGER},  {"-2147483648", ES_TYPE_INTEGER}, {"2147483648", ES_TYPE_DOUBLE},
+        {"2.9", ES_TYPE_DOUBLE}, {"1e3", ES_TYPE_DOUBLE},          {"nan", ES_TYPE_DOUBLE},
+        {"2x", ES_TYPE_STRING},  {"Space", ES_TYPE_STRING},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(aesim::step_argument(c.word).type, c.type) << c.word;
+    for (const auto& c : cases) EXPECT_EQ(aesim::step_argument(c.word).type, c.type) << c.word;
     EXPECT_EQ(aesim::step_argument("-7").integer, -7);
     EXPECT_DOUBLE_EQ(aesim::step_argument("2.9").number, 2.9);
     EXPECT_TRUE(std::isnan(aesim::step_argument("nan").number));
     EXPECT_EQ(aesim::step_argument("2x").text, "2x");
 }
 
-TEST(ScriptEngine, LibrariesThatCannotTakeTheCall)
-{
+TEST(ScriptEngine, LibrariesThatCannotTakeTheCall) {
     aesim::script_value word;
     word.type = ES_TYPE_STRING;
     word.text = "news";
@@ -73,8 +69,7 @@ TEST(ScriptEngine, LibrariesThatCannotTakeTheCall)
 
 // Without the host's load the library has no plug-in object: its commands answer -1, the
 // status text comes all the same and goes back to ESFreeMem.
-TEST(ScriptEngine, OneCallOfThePlugInsExecute)
-{
+TEST(ScriptEngine, OneCallOfThePlugInsExecute) {
     aesim::script_value word;
     word.type = ES_TYPE_STRING;
     word.text = "news";

@@ -17,8 +17,7 @@ using road::user_folder;
 
 class ShortcutsBarRoad : public road::host_fixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host_fixture::SetUp();
         qx_test::write_text(user_folder() / L"effects_shortcuts.txt", "Glo = Glow\nTin = Tint\n");
         // Glow's favourite sends Gaussian Blur instead.
@@ -31,16 +30,14 @@ protected:
         c.installed_effects = {{"Gaussian Blur", "Blur & Sharpen"}, {"Glow", "Stylize"}, {"Tint", "Color Correction"}};
         start(std::move(c));
     }
-    void open_palette()
-    {
+    void open_palette() {
         host_->move_mouse({600, 500});
         shortcut();
         host_->wait(350);
     }
     // A left click on the bar's button of display place i (buttons are 44 apart from x 1, the
     // bar starts at y 44).
-    void click_button(int i)
-    {
+    void click_button(int i) {
         HWND p = host_->find_window(L"Effects Popup");
         ASSERT_TRUE(p) << dump(*host_);
         POINT at{1 + 44 * i + 21, 44 + 18};
@@ -52,8 +49,7 @@ protected:
 
 using ShortcutsBarRoadOnDesktop = ShortcutsBarRoad;
 
-TEST_F(ShortcutsBarRoadOnDesktop, AButtonAppliesItsSlotAndTheOverrideWinsOverTheEffect)
-{
+TEST_F(ShortcutsBarRoadOnDesktop, AButtonAppliesItsSlotAndTheOverrideWinsOverTheEffect) {
     open_palette();
     click_button(0);
     EXPECT_FALSE(host_->find_window(L"Effects Popup")) << "a chosen shortcut hides the palette";

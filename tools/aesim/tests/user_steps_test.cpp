@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(ProjectItems, CompositionsLayersAndTheSelection)
-{
+TEST(ProjectItems, CompositionsLayersAndTheSelection) {
     std::string error;
     const auto c = aesim::parse_project(R"({
       "aesim_project": 1,
@@ -29,7 +28,8 @@ TEST(ProjectItems, CompositionsLayersAndTheSelection)
         "active_item": "Main",
         "selected_layer": "Cam"
       }
-    })", error);
+    })",
+                                        error);
     ASSERT_TRUE(c) << error;
     ASSERT_EQ(c->compositions.size(), 2u);
     ASSERT_EQ(c->compositions[0].layers.size(), 5u);
@@ -44,8 +44,7 @@ TEST(ProjectItems, CompositionsLayersAndTheSelection)
     EXPECT_EQ(c->selected_layer, 2);
 }
 
-TEST(ProjectItems, WhatTheProjectDoesNotHoldIsRefused)
-{
+TEST(ProjectItems, WhatTheProjectDoesNotHoldIsRefused) {
     const struct {
         const char* project;
         const char* error_part;
@@ -65,19 +64,19 @@ TEST(ProjectItems, WhatTheProjectDoesNotHoldIsRefused)
     }
 }
 
-TEST(UserSteps, ParseWithTheirArguments)
-{
+TEST(UserSteps, ParseWithTheirArguments) {
     std::string error;
-    const auto steps = aesim::parse_steps("activate Main Comp\n"
-                                          "select none\n"
-                                          "mouse 700 -5\n"
-                                          "click 10 20   # outside\n"
-                                          "type  gaussian blur\n"
-                                          "press escape enter down up\n"
-                                          "wait 300\n"
-                                          "screenshot shot.png Effects Popup\n"
-                                          "screenshot screen.png\n",
-                                          error);
+    const auto steps = aesim::parse_steps(
+        "activate Main Comp\n"
+        "select none\n"
+        "mouse 700 -5\n"
+        "click 10 20   # outside\n"
+        "type  gaussian blur\n"
+        "press escape enter down up\n"
+        "wait 300\n"
+        "screenshot shot.png Effects Popup\n"
+        "screenshot screen.png\n",
+        error);
     ASSERT_TRUE(steps) << error;
     ASSERT_EQ(steps->size(), 9u);
     const auto& s = *steps;
@@ -100,8 +99,7 @@ TEST(UserSteps, ParseWithTheirArguments)
     EXPECT_EQ(s[8].target, "");
 }
 
-TEST(UserSteps, BadArgumentsNameTheLine)
-{
+TEST(UserSteps, BadArgumentsNameTheLine) {
     for (const char* script : {"mouse 1", "click a b", "type", "press", "press nokey", "wait 0", "wait 60001",
                                "screenshot", "activate", "select"}) {
         std::string error;

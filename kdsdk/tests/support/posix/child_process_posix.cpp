@@ -29,8 +29,7 @@ std::unique_ptr<child_process> child_process::start_sibling(const std::string& p
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return nullptr;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return nullptr;
     return std::unique_ptr<child_process>(new child_process(pid));
 }
 

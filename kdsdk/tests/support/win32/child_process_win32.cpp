@@ -32,12 +32,10 @@ std::unique_ptr<child_process> child_process::start_sibling(const std::string& p
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
+    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return nullptr;
     CloseHandle(pi.hThread);
-    return std::unique_ptr<child_process>(
-        new child_process(reinterpret_cast<std::intptr_t>(pi.hProcess)));
+    return std::unique_ptr<child_process>(new child_process(reinterpret_cast<std::intptr_t>(pi.hProcess)));
 }
 
 child_process::~child_process() {

@@ -45,7 +45,8 @@ class recorder : public event_object {
 public:
     void watch(event_object* source, const std::string& name, std::initializer_list<event_type> types,
                bool with_parameter = false) {
-        for (event_type t : types) event_manager::instance()->add_event(source, this, t, entry{this, name, t, with_parameter});
+        for (event_type t : types)
+            event_manager::instance()->add_event(source, this, t, entry{this, name, t, with_parameter});
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
     std::size_t count(const std::string& line) const {
@@ -123,7 +124,10 @@ public:
     }
     // A PNG beside the test executable's working folder, for looking at.
     void save(const std::string& name) const {
-        [[NSFileManager defaultManager] createDirectoryAtPath:@"screenshots" withIntermediateDirectories:YES attributes:nil error:NULL];
+        [[NSFileManager defaultManager] createDirectoryAtPath:@"screenshots"
+                                  withIntermediateDirectories:YES
+                                                   attributes:nil
+                                                        error:NULL];
         NSData* png = [rep_ representationUsingType:NSPNGFileType properties:[NSDictionary dictionary]];
         [png writeToFile:kdsdk::cocoa::to_ns_string("screenshots/" + name + ".png") atomically:YES];
     }

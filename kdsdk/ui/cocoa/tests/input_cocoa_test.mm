@@ -104,7 +104,8 @@ TEST_F(CocoaInput, CapturedWidgetGetsTheDragOutsideItself) {
 
 TEST_F(CocoaInput, KeysReachTheFocusedWidgetAsVirtualKeysAndCharacters) {
     target.focus();
-    r.watch(&target, "t", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input}, true);
+    r.watch(&target, "t", {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input},
+            true);
     input.tap(XK_a);
     pump_until([&] { return r.count("t:10=65") == 1; });
     ASSERT_EQ(r.log.size(), 4u) << ::testing::PrintToString(r.log);
@@ -145,7 +146,8 @@ TEST_F(CocoaInput, MarkedTextIsTheCompositionAndInsertTextEndsIt) {
     EXPECT_TRUE([view hasMarkedText]);
     EXPECT_EQ(ime.composition(), u"ka");
     EXPECT_EQ([view markedRange].length, 2u);
-    [view setMarkedText:[[[NSAttributedString alloc] initWithString:@"kan"] autorelease] selectedRange:NSMakeRange(3, 0)];
+    [view setMarkedText:[[[NSAttributedString alloc] initWithString:@"kan"] autorelease]
+          selectedRange:NSMakeRange(3, 0)];
     EXPECT_EQ(ime.cursor(), 3);
     // While composing the committed text is the composition's, not sent as characters.
     [view insertText:@"kan"];
@@ -171,8 +173,10 @@ TEST_F(CocoaInput, EditingCommandsBecomeTheirCharacters) {
     w->set_tab_navigation(false);
     r.watch(&target, "t", {event_type::char_input}, true);
     NativeView* view = native(*w).view();
-    for (SEL command : {@selector(deleteBackward:), @selector(insertTab:), @selector(insertBacktab:),
-                        @selector(insertNewline:), @selector(cancelOperation:), @selector(moveLeft:)}) {
+    for (SEL command : {
+             @selector(deleteBackward:), @selector(insertTab:), @selector(insertBacktab:), @selector(insertNewline:),
+                 @selector(cancelOperation:), @selector(moveLeft:)
+         }) {
         [view doCommandBySelector:command];
     }
     EXPECT_EQ(r.take(), (std::vector<std::string>{"t:11=127", "t:11=9", "t:11=9", "t:11=13", "t:11=27"}));

@@ -21,7 +21,8 @@ TEST(CocoaStyles, FlagsGiveTheStyleMask) {
         {style_popup, NSClosableWindowMask},
         {style_resizable, NSTitledWindowMask | NSClosableWindowMask | NSResizableWindowMask},
         {0x47, NSClosableWindowMask},  // popup, frameless, caption and topmost: no title bar
-        {style_frameless | style_caption | style_minimize_box | style_maximize_box, NSTitledWindowMask | NSClosableWindowMask},
+        {style_frameless | style_caption | style_minimize_box | style_maximize_box,
+         NSTitledWindowMask | NSClosableWindowMask},
     };
     for (const style_case& c : cases) EXPECT_EQ(style_mask_of(c.flags), c.mask) << "flags " << c.flags;
 }

@@ -45,10 +45,10 @@ TEST(CheckBoxLayout, EveryTypePlacesBoxAndText) {
         int box_x, text_x;
     };
     const row rows[] = {
-        {check_box_box_text_left, 0, 19},        {check_box_box_text_right, 121, 140},
-        {check_box_box_text_centre, 60, 79},     {check_box_box_left_text_right, 0, 140},
-        {check_box_text_box_left, 65, 0},        {check_box_text_box_right, 186, 121},
-        {check_box_text_box_centre, 125, 60},    {check_box_text_left_box_right, 186, 0},
+        {check_box_box_text_left, 0, 19},     {check_box_box_text_right, 121, 140},
+        {check_box_box_text_centre, 60, 79},  {check_box_box_left_text_right, 0, 140},
+        {check_box_text_box_left, 65, 0},     {check_box_text_box_right, 186, 121},
+        {check_box_text_box_centre, 125, 60}, {check_box_text_left_box_right, 186, 0},
     };
     for (const row& r : rows) {
         const check_box_layout at = layout_check_box(r.type, 200, 14, 60, 5);

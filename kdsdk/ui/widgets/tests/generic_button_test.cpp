@@ -127,7 +127,8 @@ TEST_F(GenericButtonTest, FrameAndCaptionColoursFollowFocusHoverAndPress) {
     t.set_style("button_font_color_pressed", vec4{0, 0.3f, 0, 1});
     auto frame_and_text = [&] {
         const auto calls = paint("btn");
-        const auto frame = std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("frame", 0) == 0; });
+        const auto frame =
+            std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("frame", 0) == 0; });
         EXPECT_EQ(calls.back(), "text 0 0 80 30 OK");
         return std::pair{frame == calls.end() ? "" : *frame, drawer_of(*win).text_colour};
     };
@@ -172,8 +173,8 @@ TEST(ButtonFrameIndex, ChoosesTheStateFrameForOneToEightFrames) {
     };
     for (const frame_case& c : cases) {
         EXPECT_EQ(button_frame_index(c.toggled, c.hover, c.disabled, c.pressed, c.frames), c.expected)
-            << "toggled " << c.toggled << " hover " << c.hover << " disabled " << c.disabled << " pressed "
-            << c.pressed << " frames " << c.frames;
+            << "toggled " << c.toggled << " hover " << c.hover << " disabled " << c.disabled << " pressed " << c.pressed
+            << " frames " << c.frames;
     }
 }
 

@@ -64,7 +64,8 @@ TEST_F(ImagePanelTest, WheelZoomsAroundTheMouse) {
     panel.update_view();
     const _vec2<int> m{100, 150};
     const ivec4 before = shown();
-    const double u = (m.x - before.x) / static_cast<double>(before.w), v = (m.y - before.y) / static_cast<double>(before.h);
+    const double u = (m.x - before.x) / static_cast<double>(before.w),
+                 v = (m.y - before.y) / static_cast<double>(before.h);
     wheel(m, 60.0);
     const ivec4 after = shown();
     EXPECT_NEAR(after.x + u * after.w, m.x, 1.0);

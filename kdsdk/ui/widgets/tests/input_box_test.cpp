@@ -22,15 +22,21 @@ protected:
     InputBoxTest() {
         keyboard::set_key_source([this](int vk) {
             switch (vk) {
-            case 0x10: case 0xA0: case 0xA1: return shift_down;
-            case 0x11: case 0xA2: case 0xA3: return ctrl_down;
+            case 0x10:
+            case 0xA0:
+            case 0xA1: return shift_down;
+            case 0x11:
+            case 0xA2:
+            case 0xA3: return ctrl_down;
             case 0xA5: return right_alt_down;
             default: return false;
             }
         });
         box.set_name("Search");
         box.create(win->root(), {10, 10, 200, 26});
-        events.watch(&box, "box", {event_type::value_changed, event_type::clicked, event_type::cancelled, event_type::char_input, event_type::focus_gained, event_type::focus_lost});
+        events.watch(&box, "box",
+                     {event_type::value_changed, event_type::clicked, event_type::cancelled, event_type::char_input,
+                      event_type::focus_gained, event_type::focus_lost});
         event_manager::instance()->add_event(&box, &events, event_type::value_changed,
                                              [this](const event_info& e) { agents.push_back(e.agent); });
         event_manager::instance()->add_event(&box, &events, event_type::clicked,
@@ -103,7 +109,8 @@ TEST_F(InputBoxTest, BuildsItsClippingPanelAndEditorInsideTheMargins) {
 }
 
 TEST_F(InputBoxTest, BoxDrawsItsOwnBackgroundAndBorder) {
-    EXPECT_EQ(paint("Search"), (std::vector<std::string>{"rect 0 0 200 26 0.1 0.1 0.1 1", "frame 0.5 0.5 199.5 25.5 1 1 1 1"}));
+    EXPECT_EQ(paint("Search"),
+              (std::vector<std::string>{"rect 0 0 200 26 0.1 0.1 0.1 1", "frame 0.5 0.5 199.5 25.5 1 1 1 1"}));
 }
 
 TEST_F(InputBoxTest, PlaceholderShowsUntilFocusedUnlessAskedToStay) {
@@ -112,7 +119,8 @@ TEST_F(InputBoxTest, PlaceholderShowsUntilFocusedUnlessAskedToStay) {
     EXPECT_EQ(drawer_of(*win).text_colour, (vec4{0.5f, 0.5f, 0.5f, 1}));
     focus_box();
     std::vector<std::string> focused = paint("Searchinside");
-    EXPECT_TRUE(std::none_of(focused.begin(), focused.end(), [](const std::string& s) { return s.rfind("text", 0) == 0; }));
+    EXPECT_TRUE(
+        std::none_of(focused.begin(), focused.end(), [](const std::string& s) { return s.rfind("text", 0) == 0; }));
     in().set_placeholder("Search effects", true);
     focused = paint("Searchinside");
     EXPECT_EQ(focused.back(), "text 0 0 194 20 Search effects");
@@ -123,7 +131,8 @@ TEST_F(InputBoxTest, CaretSelectionAndDisabledTextAreDrawnInTheirColours) {
     type(u"abcd");
     // The caret is the inverse of the box's background, a 1-unit line after the text.
     std::vector<std::string> calls = paint("Searchinside");
-    EXPECT_EQ(calls.front(), "line " + std::to_string(measured(4)) + ".5 0.5 " + std::to_string(measured(4)) + ".5 20.5");
+    EXPECT_EQ(calls.front(),
+              "line " + std::to_string(measured(4)) + ".5 0.5 " + std::to_string(measured(4)) + ".5 20.5");
     EXPECT_EQ(drawer_of(*win).pen_colour, (vec4{0.9f, 0.9f, 0.9f, 1}));
     EXPECT_EQ(calls.back(), "text 0 0 194 20 abcd");
 
@@ -190,12 +199,9 @@ TEST_F(InputBoxTest, InsertionsAreFilteredAndLoseLineBreaks) {
         std::string expected;
     };
     const row rows[] = {
-        {text_edit_model::filter_any, u"a\r\nb", "ab"},
-        {text_edit_model::filter_any, u"\n1\r", "1"},
-        {text_edit_model::filter_decimal, u"123", "123"},
-        {text_edit_model::filter_decimal, u"12a", ""},
-        {text_edit_model::filter_decimal, u"1\r\n2", "12"},
-        {text_edit_model::filter_hexadecimal, u"0aF9", "0aF9"},
+        {text_edit_model::filter_any, u"a\r\nb", "ab"},     {text_edit_model::filter_any, u"\n1\r", "1"},
+        {text_edit_model::filter_decimal, u"123", "123"},   {text_edit_model::filter_decimal, u"12a", ""},
+        {text_edit_model::filter_decimal, u"1\r\n2", "12"}, {text_edit_model::filter_hexadecimal, u"0aF9", "0aF9"},
         {text_edit_model::filter_hexadecimal, u"0x1", ""},
     };
     focus_box();
@@ -505,8 +511,7 @@ TEST_F(InputBoxTest, CaretBlinksEvery500MsWhileFocused) {
     win->set_focus(&win->root(), focus_program);
     EXPECT_FALSE(in().caret_phase());
     EXPECT_EQ(win->native().timer_count(), 0u);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"box:37", "box:11", "box:37", "box:11",
-                                                       "box:34"}));
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"box:37", "box:11", "box:37", "box:11", "box:34"}));
 }
 
 TEST_F(InputBoxTest, FocusAttachesTheInputMethodAtTheEditor) {
@@ -536,8 +541,8 @@ TEST_F(InputBoxTest, JapaneseCompositionIsShownInlineAndCommittedOnce) {
     EXPECT_EQ(in().composition_box(), (ivec4{measured(1), 2, measured(2), 16}));
     EXPECT_EQ(changes(), 0);  // updates are not yet a value
     std::vector<std::string> calls = paint("Searchinside");
-    const std::string underline = "line " + std::to_string(measured(1)) + ".5 18.5 " +
-                                  std::to_string(measured(1) + measured(2)) + ".5 18.5";
+    const std::string underline =
+        "line " + std::to_string(measured(1)) + ".5 18.5 " + std::to_string(measured(1) + measured(2)) + ".5 18.5";
     EXPECT_NE(std::find(calls.begin(), calls.end(), underline), calls.end());
 
     ime().finish_composition(u"\u6F22");
@@ -557,7 +562,8 @@ TEST_F(InputBoxTest, KoreanCompositionHidesTheCaretAndBlinksTheBlock) {
     ime().update_composition(u"\uD55C", 1);
     auto block = [&]() -> std::string {
         const std::vector<std::string> calls = paint("Searchinside");
-        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("line", 0) == 0; }));
+        EXPECT_TRUE(
+            std::none_of(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("line", 0) == 0; }));
         return calls.front();
     };
     const std::string box_rect = "rect 0 2 " + std::to_string(measured(1)) + " 16 ";

@@ -135,7 +135,8 @@ TEST_F(MessagePopupTest, DrawsBackgroundImageAndText) {
     std::vector<std::string> own;
     for (const std::string& line : d.log) {
         if (line.rfind("start ", 0) == 0 && line.rfind("start BaseWidget", 0) != 0) break;
-        if (line.rfind("rect", 0) == 0 || line.rfind("image", 0) == 0 || line.rfind("text", 0) == 0) own.push_back(line);
+        if (line.rfind("rect", 0) == 0 || line.rfind("image", 0) == 0 || line.rfind("text", 0) == 0)
+            own.push_back(line);
     }
     ASSERT_EQ(own.size(), 3u);
     EXPECT_EQ(own[0].rfind("rect 0 0 360 94 ", 0), 0u);
@@ -158,11 +159,9 @@ TEST_F(MessagePopupTest, EnterOnAFocusedButtonGivesThatButtonsResult) {
         int result;
     };
     const row rows[] = {
-        {msg_buttons_ok, {13}, 1},
-        {msg_buttons_ok_cancel, {13}, 1},
+        {msg_buttons_ok, {13}, 1},           {msg_buttons_ok_cancel, {13}, 1},
         {msg_buttons_ok_cancel, {9, 13}, 0},  // "CANCEL" focused: must not answer yes
-        {msg_buttons_yes_no, {9, 13}, 0},
-        {msg_buttons_yes_cancel_no, {9, 13}, 0},
+        {msg_buttons_yes_no, {9, 13}, 0},    {msg_buttons_yes_cancel_no, {9, 13}, 0},
         {msg_buttons_yes_no, {9, 9, 13}, 1},  // wrapped round to "YES"
     };
     for (const row& r : rows) {

@@ -41,7 +41,7 @@ TEST_F(ScrollBarTest, ThumbAndRatioOfAnOverflowingPanel) {
     make();
     EXPECT_EQ(bar->range(), 700);
     EXPECT_EQ(bar->bar_rect(), (ivec4{0, 0, 12, 20}));  // max(20, 300 - 700)
-    EXPECT_FLOAT_EQ(bar->ratio(), 0.4f);                 // 280 / 700
+    EXPECT_FLOAT_EQ(bar->ratio(), 0.4f);                // 280 / 700
 
     bar->set_value(350, false);
     EXPECT_EQ(panel_y(), -350);

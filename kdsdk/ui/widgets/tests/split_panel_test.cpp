@@ -92,7 +92,7 @@ TEST_F(SplitPanelTest, ResizeKeepsTheChosenPaneOrTheProportion) {
     };
     // From 400 to 600 wide at ratio 0.25.
     const row rows[] = {
-        {3, true, false, 99, 498},  {10, true, false, 95, 495}, {3, false, true, 299, 298},
+        {3, true, false, 99, 498},   {10, true, false, 95, 495},  {3, false, true, 299, 298},
         {10, false, true, 295, 295}, {3, false, false, 149, 448},
     };
     for (const row& r : rows) {

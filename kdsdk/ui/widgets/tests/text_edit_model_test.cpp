@@ -35,7 +35,7 @@ TEST(TextEditModel, HitTestLandsOnTheNearerEdgeOfEachCluster) {
         {{6, 6, 6}, 40, 3},
         {{6, 12, 0, 6}, 13, 3},  // past the middle of a surrogate pair: after both halves
         {{6, 12, 0, 6}, 11, 1},
-        {{6, 0, 6}, 5, 2},       // a base and its zero-width mark are one cluster
+        {{6, 0, 6}, 5, 2},  // a base and its zero-width mark are one cluster
     };
     for (const row& r : rows) EXPECT_EQ(input_hit_test(r.widths, r.x), r.expected) << "x " << r.x;
 }
@@ -66,10 +66,10 @@ TEST(TextEditModel, CaretMovesKeepTheFixedEndOfTheSelection) {
     };
     text_edit_model m = holding(u"abcdefg");
     const step script[] = {
-        {'l', false, 6, 0, true},  {'l', true, 5, 1, true},  {'l', true, 4, 2, true},
-        {'h', true, 0, 6, true},   {'h', true, 0, 6, false},  // at the edge with Shift: nothing
-        {'e', true, 7, -1, true},  {'r', true, 7, -1, false}, {'r', false, 7, 0, false},  // collapses
-        {'h', false, 0, 0, true},  {'r', true, 1, -1, true},  {'l', false, 0, 0, true},
+        {'l', false, 6, 0, true}, {'l', true, 5, 1, true},   {'l', true, 4, 2, true},
+        {'h', true, 0, 6, true},  {'h', true, 0, 6, false},  // at the edge with Shift: nothing
+        {'e', true, 7, -1, true}, {'r', true, 7, -1, false}, {'r', false, 7, 0, false},  // collapses
+        {'h', false, 0, 0, true}, {'r', true, 1, -1, true},  {'l', false, 0, 0, true},
     };
     for (const step& s : script) {
         const int target = s.key == 'l' ? m.step_left() : s.key == 'r' ? m.step_right() : s.key == 'h' ? 0 : m.length();
@@ -109,7 +109,7 @@ TEST(TextEditModel, InsertionsLoseLineBreaksPassTheFilterWholeAndStopAtTheLimit)
         {text_edit_model::filter_hexadecimal, -1, u"", u"0aF9", u"0aF9", true, false},
         {text_edit_model::filter_any, 3, u"ab", u"xyz", u"abx", true, true},
         {text_edit_model::filter_any, 3, u"abcdef", u"x", u"abcdef", true, true},  // no room at all
-        {text_edit_model::filter_any, 3, u"ab", u"😀", u"ab", true, true},   // never half a pair
+        {text_edit_model::filter_any, 3, u"ab", u"😀", u"ab", true, true},          // never half a pair
     };
     for (const row& r : rows) {
         text_edit_model m = holding(r.before);

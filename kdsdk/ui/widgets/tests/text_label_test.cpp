@@ -16,11 +16,16 @@ protected:
 };
 
 TEST(TextLabelAlign, StoredValuesMapToTheDrawerAndOthersCentre) {
-    const std::pair<std::int32_t, text_align> aligns[] = {
-        {0, text_align_left}, {1, text_align_center}, {2, text_align_right}, {7, text_align_center}, {-1, text_align_center}};
+    const std::pair<std::int32_t, text_align> aligns[] = {{0, text_align_left},
+                                                          {1, text_align_center},
+                                                          {2, text_align_right},
+                                                          {7, text_align_center},
+                                                          {-1, text_align_center}};
     for (auto [stored, expected] : aligns) EXPECT_EQ(label_text_align(stored), expected) << stored;
-    const std::pair<std::int32_t, text_valign> valigns[] = {{0, text_valign_center}, {1, text_valign_top},
-                                                            {2, text_valign_bottom}, {3, text_valign_center},
+    const std::pair<std::int32_t, text_valign> valigns[] = {{0, text_valign_center},
+                                                            {1, text_valign_top},
+                                                            {2, text_valign_bottom},
+                                                            {3, text_valign_center},
                                                             {-5, text_valign_center}};
     for (auto [stored, expected] : valigns) EXPECT_EQ(label_text_valign(stored), expected) << stored;
 }
@@ -31,8 +36,8 @@ TEST_F(TextLabelTest, DrawsFillFrameAndAlignedText) {
     label.theme().set_style("label_text_align", 7);
     label.theme().set_style("label_text_valign", text_valign_bottom);
     label.set_text("Hi");
-    EXPECT_EQ(paint("label"),
-              (std::vector<std::string>{"rect 0 0 60 30 0.5 0 0 1", "frame 0.5 0.5 59.5 29.5 0 0.5 0 1", "text 0 0 60 30 Hi"}));
+    EXPECT_EQ(paint("label"), (std::vector<std::string>{"rect 0 0 60 30 0.5 0 0 1", "frame 0.5 0.5 59.5 29.5 0 0.5 0 1",
+                                                        "text 0 0 60 30 Hi"}));
     const auto& d = drawer_of(*win);
     EXPECT_EQ(d.align, text_align_center);
     EXPECT_EQ(d.valign, text_valign_bottom);

@@ -26,8 +26,10 @@ protected:
         bool inside = false;
         for (const std::string& line : d.log) {
             if (line.rfind("start ", 0) == 0) {
-                if (inside) ++depth;
-                else if (line.rfind("start " + name + " ", 0) == 0) inside = true;
+                if (inside)
+                    ++depth;
+                else if (line.rfind("start " + name + " ", 0) == 0)
+                    inside = true;
                 continue;
             }
             if (line.rfind("end ", 0) == 0) {

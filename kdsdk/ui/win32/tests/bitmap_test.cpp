@@ -278,7 +278,7 @@ TEST_F(Win32Bitmap, CreateRefusesBadSizes) {
 TEST_F(Win32Bitmap, DibIsBottomUpAndSizedFromThePixels) {
     win32_bitmap b;
     b.create({3, 2}, 0);
-    const std::vector<std::uint32_t> values = {bgra(1, 2, 3, 4),    bgra(5, 6, 7, 8),    bgra(9, 10, 11, 12),
+    const std::vector<std::uint32_t> values = {bgra(1, 2, 3, 4),     bgra(5, 6, 7, 8),     bgra(9, 10, 11, 12),
                                                bgra(13, 14, 15, 16), bgra(17, 18, 19, 20), bgra(21, 22, 23, 24)};
     write_pixels(b, values);
     const auto dib = b.to_dib();

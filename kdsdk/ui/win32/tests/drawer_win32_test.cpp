@@ -299,7 +299,9 @@ TEST_F(Drawer, CaretPositionsFollowUtf16UnitsAndClusters) {
     for (std::size_t i = 1; i < 4; ++i) EXPECT_GT(plain[i], 0.0f) << i;
 
     // U+1F600 is two UTF-16 units: its second unit has no width of its own.
-    const std::vector<float> pair = d.get_caret_positions("a\xF0\x9F\x98\x80" "b");
+    const std::vector<float> pair = d.get_caret_positions(
+        "a\xF0\x9F\x98\x80"
+        "b");
     ASSERT_EQ(pair.size(), 5u);
     EXPECT_GT(pair[1], 0.0f);
     EXPECT_GT(pair[2], 0.0f);

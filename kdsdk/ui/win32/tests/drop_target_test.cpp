@@ -102,12 +102,13 @@ protected:
     }
 
     void accept_drops() {
-        event_manager::instance()->add_event(&target_widget, &target_widget, event_type::files_dropped, [this](const event_info& e) {
-            const auto* files = reinterpret_cast<const std::vector<file_path>*>(e.parameter);
-            delivered.clear();
-            for (const file_path& f : *files) delivered.push_back(f.native());
-            ++drops;
-        });
+        event_manager::instance()->add_event(
+            &target_widget, &target_widget, event_type::files_dropped, [this](const event_info& e) {
+                const auto* files = reinterpret_cast<const std::vector<file_path>*>(e.parameter);
+                delivered.clear();
+                for (const file_path& f : *files) delivered.push_back(f.native());
+                ++drops;
+            });
     }
 
     pointer_platform host;

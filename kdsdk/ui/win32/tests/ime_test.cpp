@@ -134,8 +134,8 @@ TEST_F(Win32Ime, AttributesMarkAConvertedClauseAndKeysMoveItsCursor) {
         int cursor;
     };
     // A modal loop records each key the input method consumed.
-    for (const step s : {step{VK_END, 4}, step{VK_LEFT, 3}, step{VK_HOME, 0}, step{VK_LEFT, 0}, step{VK_RIGHT, 1},
-                         step{'A', 1}}) {
+    for (const step s :
+         {step{VK_END, 4}, step{VK_LEFT, 3}, step{VK_HOME, 0}, step{VK_LEFT, 0}, step{VK_RIGHT, 1}, step{'A', 1}}) {
         imm.key = s.key;
         win32::note_modal_key_down(&ime);
         EXPECT_EQ(ime.last_key(), s.key);

@@ -106,7 +106,9 @@ TEST_F(Win32Menu, GreyedAndCheckedStates) {
 }
 
 TEST_F(Win32Menu, TextBeyondAsciiAndHeightLimit) {
-    menu.add_item(0, -1, "\xC3\x89" "clat \xE5\x85\x89");
+    menu.add_item(0, -1,
+                  "\xC3\x89"
+                  "clat \xE5\x85\x89");
     wchar_t text[32] = {};
     GetMenuStringW(menu.handle(), 1, text, 32, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"\u00C9clat \u5149");

@@ -66,10 +66,10 @@ inline std::vector<std::uint8_t> png_of(int w, int h, const std::vector<rgba>& p
 class wic_target {
 public:
     wic_target(int w, int h) : w_(w), h_(h) {
-        EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                               IID_PPV_ARGS(wic_.put()))));
-        EXPECT_TRUE(SUCCEEDED(wic_->CreateBitmap(w, h, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
-                                                 pixels_.put())));
+        EXPECT_TRUE(SUCCEEDED(
+            CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(wic_.put()))));
+        EXPECT_TRUE(
+            SUCCEEDED(wic_->CreateBitmap(w, h, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, pixels_.put())));
         EXPECT_TRUE(SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
                                                 reinterpret_cast<void**>(d2d_.put()))));
         D2D1_RENDER_TARGET_PROPERTIES props{};
@@ -113,8 +113,8 @@ private:
 
 // B, G, R, A packed as the memory holds them (B in the low byte).
 constexpr std::uint32_t bgra(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
-    return static_cast<std::uint32_t>(b) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(r) << 16) |
-           (static_cast<std::uint32_t>(a) << 24);
+    return static_cast<std::uint32_t>(b) | (static_cast<std::uint32_t>(g) << 8) |
+           (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(a) << 24);
 }
 
 // A plain hidden top-level system window of the system's static class.

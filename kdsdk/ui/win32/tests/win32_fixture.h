@@ -37,7 +37,8 @@ class canvas {
 public:
     canvas(int width, int height) : width_(width), height_(height) {
         com_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory_.put()))) ||
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(factory_.put()))) ||
             FAILED(factory_->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
                                           bitmap_.put()))) {
             ADD_FAILURE() << "no WIC bitmap";
@@ -80,7 +81,8 @@ public:
         if (FAILED(bitmap_->Lock(&r, WICBitmapLockRead, lock.put()))) return p;
         UINT size = 0;
         BYTE* data = nullptr;
-        if (SUCCEEDED(lock->GetDataPointer(&size, &data)) && data && size >= 4) p = {data[0], data[1], data[2], data[3]};
+        if (SUCCEEDED(lock->GetDataPointer(&size, &data)) && data && size >= 4)
+            p = {data[0], data[1], data[2], data[3]};
         return p;
     }
     int width() const { return width_; }

@@ -143,9 +143,9 @@ TEST_F(NativeWindow, EdgeBandsOfAResizableFramelessWindow) {
     };
     // The band is 8 pixels at 96 DPI; the window spans 100..300 x 100..200.
     const hit cases[] = {
-        {101, 101, HTTOPLEFT},    {298, 101, HTTOPRIGHT}, {298, 198, HTBOTTOMRIGHT}, {101, 198, HTBOTTOMLEFT},
-        {101, 150, HTLEFT},       {200, 101, HTTOP},      {298, 150, HTRIGHT},       {200, 198, HTBOTTOM},
-        {200, 150, HTCLIENT},     {108, 150, HTCLIENT},   {107, 150, HTLEFT},        {200, 193, HTBOTTOM},
+        {101, 101, HTTOPLEFT}, {298, 101, HTTOPRIGHT}, {298, 198, HTBOTTOMRIGHT}, {101, 198, HTBOTTOMLEFT},
+        {101, 150, HTLEFT},    {200, 101, HTTOP},      {298, 150, HTRIGHT},       {200, 198, HTBOTTOM},
+        {200, 150, HTCLIENT},  {108, 150, HTCLIENT},   {107, 150, HTLEFT},        {200, 193, HTBOTTOM},
         {200, 192, HTCLIENT},
     };
     for (const hit& h : cases) {
@@ -221,7 +221,8 @@ TEST_F(NativeWindowOnDesktop, ButtonsAndDoubleClicks) {
 TEST_F(NativeWindow, AltF4IsOnlyKeysAndDoesNotClose) {
     auto w = make_window({100, 100, 200, 100});
     w->show(true);
-    watch(w.get(), {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input, event_type::close});
+    watch(w.get(), {event_type::key_down, event_type::key_down_raw, event_type::key_up, event_type::char_input,
+                    event_type::close});
     const LPARAM data = 0x203E0001;  // Alt held, scan code of F4
     SendMessageW(hwnd(*w), WM_SYSKEYDOWN, VK_F4, data);
     SendMessageW(hwnd(*w), WM_SYSKEYUP, VK_F4, static_cast<LPARAM>(0xE03E0001u));
@@ -313,7 +314,7 @@ TEST_F(NativeWindow, QuitMessageEndsAModalRunAndStaysPosted) {
 }
 
 TEST_F(NativeWindow, CursorTableAndSetCursor) {
-    const LPCWSTR expected[] = {IDC_ARROW, IDC_CROSS, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE,
+    const LPCWSTR expected[] = {IDC_ARROW, IDC_CROSS, IDC_SIZEWE,   IDC_SIZENS,  IDC_SIZENWSE,
                                 IDC_IBEAM, IDC_HAND,  IDC_SIZENWSE, IDC_SIZENESW};
     for (int i = 0; i < cursor_count; ++i) {
         EXPECT_EQ(cursor_handle(static_cast<cursor>(i)), LoadCursorW(nullptr, expected[i])) << i;
@@ -378,8 +379,8 @@ TEST(Win32Platform, ABitmapBeforeTheFirstWindowKeepsTheThreadAnOleApartment) {
         bitmap image;  // asks COM for a multithreaded apartment of its own
         APTTYPE type{};
         APTTYPEQUALIFIER qualifier{};
-        single_threaded = SUCCEEDED(CoGetApartmentType(&type, &qualifier)) &&
-                          (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
+        single_threaded =
+            SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && (type == APTTYPE_STA || type == APTTYPE_MAINSTA);
         window w;
         w.create("ole", {100, 100, 50, 50}, style_popup);
         drop_target probe(w.native());

@@ -12,8 +12,7 @@ namespace {
 
 using namespace quorix::crash;
 
-TEST(CrashDumpNames, FolderFileAndMessage)
-{
+TEST(CrashDumpNames, FolderFileAndMessage) {
     wchar_t folder[folder_capacity];
     build_folder(folder, L"C:\\Users\\ann\\Documents");
     EXPECT_STREQ(folder, L"C:\\Users\\ann\\Documents\\Keldane\\Error Logs");
@@ -29,12 +28,12 @@ TEST(CrashDumpNames, FolderFileAndMessage)
 
     wchar_t message[message_capacity];
     build_message(message, L"D:\\logs\\x.dmp");
-    EXPECT_STREQ(message, L"Please compress the following file and contact support "
-                          L"(support@keldane.com):\n\nD:\\logs\\x.dmp");
+    EXPECT_STREQ(message,
+                 L"Please compress the following file and contact support "
+                 L"(support@keldane.com):\n\nD:\\logs\\x.dmp");
 }
 
-TEST(CrashDumpNames, OverlongTextsAreCutNotOverrun)
-{
+TEST(CrashDumpNames, OverlongTextsAreCutNotOverrun) {
     const std::wstring root(700, L'r');
     struct {
         wchar_t text[folder_capacity];

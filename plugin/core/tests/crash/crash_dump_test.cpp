@@ -18,89 +18,66 @@
 
 namespace {
 
-const std::string message_head =
-    "Please compress the following file and contact support (support@keldane.com):\n\n";
+const std::string message_head = "Please compress the following file and contact support (support@keldane.com):\n\n";
 
-std::string utf8(const std::wstring& wide)
-{
-    if (wide.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
+std::string utf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
     return out;
 }
 
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0);
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
     return out;
 }
 
-std::wstring documents()
-{
+std::wstring documents() {
     wchar_t path[MAX_PATH + 1] = {};
-    const HRESULT found =
-        SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path);
+    const HRESULT found = SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path);
     EXPECT_TRUE(SUCCEEDED(found));
     return path;
 }
 
-std::wstring maker_folder()
-{
-    return documents() + L"\\Keldane";
-}
+std::wstring maker_folder() { return documents() + L"\\Keldane"; }
 
-std::wstring log_folder()
-{
-    return maker_folder() + L"\\Error Logs";
-}
+std::wstring log_folder() { return maker_folder() + L"\\Error Logs"; }
 
 // The dumps this test process wrote (its id is in every name), so that test processes running
 // side by side never count or remove each other's.
-std::vector<std::wstring> own_dumps()
-{
+std::vector<std::wstring> own_dumps() {
     const std::wstring folder = log_folder();
     const std::wstring ids = L"-" + std::to_wstring(GetCurrentProcessId()) + L"-";
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\Quorix_v1.0.118-*.dmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
         // Quorix_v1.0.118-YYYYMMDD-HHMMSS then -pid-tid.dmp
         const std::wstring name = found.cFileName;
-        if (name.size() > 31 && name.compare(31, ids.size(), ids) == 0)
-            names.push_back(folder + L"\\" + name);
+        if (name.size() > 31 && name.compare(31, ids.size(), ids) == 0) names.push_back(folder + L"\\" + name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
 
-std::string local_stamp()
-{
+std::string local_stamp() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     char text[32];
-    wsprintfA(text, "%04d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
-              now.wMinute, now.wSecond);
+    wsprintfA(text, "%04d%02d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     return text;
 }
 
-bool is_digits(const std::string& text)
-{
-    if (text.empty())
-        return false;
+bool is_digits(const std::string& text) {
+    if (text.empty()) return false;
     for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
     return true;
 }
 
@@ -113,9 +90,7 @@ struct translated {
 
 // Checks one dump path against the name format and the faulting thread, and that the stamp
 // in the name lies between the moments taken before and after the fault.
-void expect_dump_name(const std::string& path, DWORD thread_id, const std::string& before,
-                      const std::string& after)
-{
+void expect_dump_name(const std::string& path, DWORD thread_id, const std::string& before, const std::string& after) {
     const std::string folder = utf8(log_folder()) + "\\";
     ASSERT_EQ(path.substr(0, folder.size()), folder) << path;
     const std::string name = path.substr(folder.size());
@@ -141,18 +116,12 @@ constexpr DWORD host_took_fault = 0x600D;
 std::atomic<DWORD> host_thread{0};
 std::atomic<DWORD> host_seen_code{0};
 
-[[noreturn]] void end_thread_for_host()
-{
-    ExitThread(host_took_fault);
-}
+[[noreturn]] void end_thread_for_host() { ExitThread(host_took_fault); }
 
-LONG CALLBACK host_handler(EXCEPTION_POINTERS* info)
-{
-    if (GetCurrentThreadId() != host_thread.load())
-        return EXCEPTION_CONTINUE_SEARCH;
+LONG CALLBACK host_handler(EXCEPTION_POINTERS* info) {
+    if (GetCurrentThreadId() != host_thread.load()) return EXCEPTION_CONTINUE_SEARCH;
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_INT_DIVIDE_BY_ZERO)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_INT_DIVIDE_BY_ZERO) return EXCEPTION_CONTINUE_SEARCH;
     host_seen_code = code;
     CONTEXT* context = info->ContextRecord;
     context->Rsp = (context->Rsp & ~DWORD64{15}) - 256 - 8;
@@ -162,10 +131,7 @@ LONG CALLBACK host_handler(EXCEPTION_POINTERS* info)
 
 // Code of the test program itself, outside the module that holds the translator.
 int* volatile outside_target = nullptr;
-void fault_outside_module()
-{
-    *outside_target = 5;
-}
+void fault_outside_module() { *outside_target = 5; }
 
 // The test library's exports, bound once for the whole suite.
 HMODULE library = nullptr;
@@ -175,13 +141,11 @@ call_fn call = nullptr;
 void* host_registration = nullptr;
 
 template <typename F>
-F bind_export(const char* name)
-{
+F bind_export(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-translated run(int kind, void (*callback)() = nullptr)
-{
+translated run(int kind, void (*callback)() = nullptr) {
     translated out;
     char text[4096] = {};
     out.result = call(kind, callback, text, sizeof text);
@@ -192,21 +156,17 @@ translated run(int kind, void (*callback)() = nullptr)
 }
 
 // Runs work on a fresh thread, the host's stand-in watching it, and answers its exit code.
-DWORD on_new_thread(DWORD (*work)())
-{
+DWORD on_new_thread(DWORD (*work)()) {
     struct start {
-        static DWORD WINAPI run(void* work)
-        {
+        static DWORD WINAPI run(void* work) {
             host_thread = GetCurrentThreadId();
             return reinterpret_cast<DWORD (*)()>(work)();
         }
     };
     host_seen_code = 0;
-    HANDLE thread =
-        CreateThread(nullptr, 0, &start::run, reinterpret_cast<void*>(work), 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &start::run, reinterpret_cast<void*>(work), 0, nullptr);
     EXPECT_NE(thread, nullptr);
-    if (!thread)
-        return 0;
+    if (!thread) return 0;
     EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(thread, &code);
@@ -217,8 +177,7 @@ DWORD on_new_thread(DWORD (*work)())
 
 class CrashTranslator : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         library = LoadLibraryW(L"quorix_crash_faults.dll");
         ASSERT_NE(library, nullptr) << "error " << GetLastError();
         install = bind_export<install_fn>("crash_faults_install");
@@ -232,35 +191,29 @@ protected:
         ASSERT_NE(host_registration, nullptr);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (host_registration)
-            RemoveVectoredExceptionHandler(host_registration);
+    static void TearDownTestSuite() {
+        if (host_registration) RemoveVectoredExceptionHandler(host_registration);
         host_registration = nullptr;
     }
 
     // Each test starts, where no other process has left anything there, without the error-log
     // folder and the maker's folder, so the translator has to make both. (Removing a folder
     // only succeeds when it is empty.)
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(call, nullptr);
         remove_own_dumps();
     }
 
     void TearDown() override { remove_own_dumps(); }
 
-    static void remove_own_dumps()
-    {
-        for (const std::wstring& path : own_dumps())
-            DeleteFileW(path.c_str());
+    static void remove_own_dumps() {
+        for (const std::wstring& path : own_dumps()) DeleteFileW(path.c_str());
         RemoveDirectoryW(log_folder().c_str());
         RemoveDirectoryW(maker_folder().c_str());
     }
 };
 
-TEST_F(CrashTranslator, HardwareFaultsBecomeDumpAndStandardException)
-{
+TEST_F(CrashTranslator, HardwareFaultsBecomeDumpAndStandardException) {
     struct fault_case {
         const char* name;
         int kind;
@@ -281,8 +234,7 @@ TEST_F(CrashTranslator, HardwareFaultsBecomeDumpAndStandardException)
         ASSERT_EQ(fault.result, 1) << "the fault did not come back as a standard exception";
         ASSERT_FALSE(fault.path.empty()) << fault.message;
         expect_dump_name(fault.path, GetCurrentThreadId(), before, after);
-        EXPECT_NE(GetFileAttributesW(wide(fault.path).c_str()), INVALID_FILE_ATTRIBUTES)
-            << "no dump at " << fault.path;
+        EXPECT_NE(GetFileAttributesW(wide(fault.path).c_str()), INVALID_FILE_ATTRIBUTES) << "no dump at " << fault.path;
         paths.insert(fault.path);
     }
     // Each fault after the first shows that the process and the translator outlived the one
@@ -292,18 +244,15 @@ TEST_F(CrashTranslator, HardwareFaultsBecomeDumpAndStandardException)
     EXPECT_EQ(run(fault_nothing).result, 0);
 }
 
-TEST_F(CrashTranslator, UnwindingOutOfTheFaultRunsDestructors)
-{
+TEST_F(CrashTranslator, UnwindingOutOfTheFaultRunsDestructors) {
     install();
     const int before = cleanups();
     EXPECT_EQ(run(fault_in_scope).result, 1);
     EXPECT_EQ(cleanups(), before + 1);
 }
 
-TEST_F(CrashTranslator, FaultOnThreadWithoutTranslatorIsLeftToHost)
-{
-    const DWORD code = on_new_thread(
-        []() -> DWORD { return static_cast<DWORD>(run(fault_null_write).result); });
+TEST_F(CrashTranslator, FaultOnThreadWithoutTranslatorIsLeftToHost) {
+    const DWORD code = on_new_thread([]() -> DWORD { return static_cast<DWORD>(run(fault_null_write).result); });
     EXPECT_EQ(code, host_took_fault) << "the plug-in's handler saw the fault";
     EXPECT_EQ(host_seen_code.load(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_TRUE(own_dumps().empty());
@@ -311,21 +260,18 @@ TEST_F(CrashTranslator, FaultOnThreadWithoutTranslatorIsLeftToHost)
 
 // A thread that installs the translator has its own faults translated (and named after it),
 // but a fault in code outside the module is still the host's.
-DWORD translated_then_outside_fault()
-{
+DWORD translated_then_outside_fault() {
     install();
     const std::string before = local_stamp();
     const translated inside = run(fault_divide_by_zero);
     const std::string after = local_stamp();
     EXPECT_EQ(inside.result, 1);
     expect_dump_name(inside.path, GetCurrentThreadId(), before, after);
-    if (inside.result != 1)
-        return 0;
+    if (inside.result != 1) return 0;
     return static_cast<DWORD>(run(fault_in_callback, &fault_outside_module).result);
 }
 
-TEST_F(CrashTranslator, FaultOutsideTheModuleIsLeftToHost)
-{
+TEST_F(CrashTranslator, FaultOutsideTheModuleIsLeftToHost) {
     const DWORD code = on_new_thread(&translated_then_outside_fault);
     EXPECT_EQ(code, host_took_fault) << "the plug-in's handler saw the fault";
     EXPECT_EQ(host_seen_code.load(), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));

@@ -19,40 +19,25 @@ struct cleanup_counter {
     ~cleanup_counter() { ++cleanups; }
 };
 
-__attribute__((noinline)) void write_null()
-{
-    *null_target = 1;
-}
+__attribute__((noinline)) void write_null() { *null_target = 1; }
 
-__attribute__((noinline)) void divide_by_zero()
-{
-    sink = 100 / zero;
-}
+__attribute__((noinline)) void divide_by_zero() { sink = 100 / zero; }
 
 // The fault strikes inside a scope whose destructor must still run on the way out.
-__attribute__((noinline)) void write_null_in_scope()
-{
+__attribute__((noinline)) void write_null_in_scope() {
     cleanup_counter counter;
     *null_target = 2;
 }
 
 }  // namespace
 
-extern "C" __declspec(dllexport) void crash_faults_install()
-{
-    install_crash_translator();
-}
+extern "C" __declspec(dllexport) void crash_faults_install() { install_crash_translator(); }
 
-extern "C" __declspec(dllexport) int crash_faults_cleanups()
-{
-    return cleanups;
-}
+extern "C" __declspec(dllexport) int crash_faults_cleanups() { return cleanups; }
 
 // Shaped like a call from the host: one handler around the work that keeps what a standard
 // exception says, as the idle hook's does.
-extern "C" __declspec(dllexport) int crash_faults_call(int kind, void (*callback)(), char* text,
-                                                       int text_size)
-{
+extern "C" __declspec(dllexport) int crash_faults_call(int kind, void (*callback)(), char* text, int text_size) {
     try {
         switch (kind) {
         case fault_null_write: write_null(); break;

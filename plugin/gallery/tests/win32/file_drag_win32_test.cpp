@@ -37,9 +37,7 @@ using kdsdk::ui::win32::testing::pump;
 using kdsdk::ui::win32::testing::send_key_press;
 using kdsdk::ui::win32::testing::send_mouse;
 
-std::string utf8(const std::wstring& w) {
-    return file_path(w).to_string();
-}
+std::string utf8(const std::wstring& w) { return file_path(w).to_string(); }
 
 // The paths of a file list as the system's shell reads it.
 std::vector<std::string> listed_files(HGLOBAL block) {
@@ -146,9 +144,8 @@ public:
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
         wc.lpszClassName = L"QuorixDragTestWindow";
         RegisterClassW(&wc);
-        hwnd = CreateWindowExW(WS_EX_TOPMOST, L"QuorixDragTestWindow", L"test window", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                               r.right - r.left, r.bottom - r.top,
-                               nullptr, nullptr, wc.hInstance, nullptr);
+        hwnd = CreateWindowExW(WS_EX_TOPMOST, L"QuorixDragTestWindow", L"test window", WS_POPUP | WS_VISIBLE, r.left,
+                               r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
         registered = target != nullptr && SUCCEEDED(RegisterDragDrop(hwnd, target));
         pump(200);
     }
@@ -216,7 +213,9 @@ TEST_F(FileDragOnWin32, DataObjectAnswersItsFileListAndNothingElse) {
     };
     const query queries[] = {
         {"the file list", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, S_OK},
-        {"any storage that includes global memory", {CF_HDROP, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL | TYMED_ISTREAM}, S_OK},
+        {"any storage that includes global memory",
+         {CF_HDROP, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL | TYMED_ISTREAM},
+         S_OK},
         {"text", {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
         {"as a stream", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM}, DV_E_FORMATETC},
         {"as an icon", {CF_HDROP, nullptr, DVASPECT_ICON, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
@@ -326,8 +325,8 @@ TEST_F(FileDragOnDesktop, EscapeCancelsTheDragAndNothingIsDropped) {
 
 TEST_F(FileDragOnDesktop, DropIntoAnotherProgram) {
     const std::filesystem::path report = dir.at("report.txt");
-    auto probe = qx_test::child_process::start_sibling(
-        "quorix_drop_probe", {qx_test::utf8_of(report), "700", "300", "300", "300"});
+    auto probe = qx_test::child_process::start_sibling("quorix_drop_probe",
+                                                       {qx_test::utf8_of(report), "700", "300", "300", "300"});
     ASSERT_TRUE(probe);
     std::filesystem::path ready = report;
     ready += ".ready";

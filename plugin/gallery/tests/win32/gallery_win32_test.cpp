@@ -61,7 +61,8 @@ protected:
         GetWindowRect(hwnd(*gallery), &rect);
         const std::uint32_t title = rgb_of(s.gallery_title_color);
         screen_capture shot = capture_when(rect, [&](const screen_capture& c) {
-            return close_to(c.at(rect.left + 480, rect.top + 20), title) && !close_to(c.at(rect.left + 60, rect.top + 100), title);
+            return close_to(c.at(rect.left + 480, rect.top + 20), title) &&
+                   !close_to(c.at(rect.left + 60, rect.top + 100), title);
         });
         save_png(shot, rect, file);
         return shot;
@@ -81,9 +82,9 @@ TEST_F(GalleryOnDesktop, HeaderAndTileInBothSchemes) {
         ASSERT_EQ(gallery->thumbnails().size(), 2u);
         const screen_capture shot = shoot(s, id == 0 ? "gallery_dark.png" : "gallery_light.png");
         const int L = rect.left, T = rect.top;
-        EXPECT_TRUE(close_to(shot.at(L + 480, T + 20), rgb_of(s.gallery_title_color)));   // title strip
-        EXPECT_TRUE(close_to(shot.at(L + 0, T + 300), rgb_of(s.gallery_border_color)));   // border
-        EXPECT_TRUE(close_to(shot.at(L + 3, T + 300), rgb_of(s.gallery_back_color)));     // body
+        EXPECT_TRUE(close_to(shot.at(L + 480, T + 20), rgb_of(s.gallery_title_color)));  // title strip
+        EXPECT_TRUE(close_to(shot.at(L + 0, T + 300), rgb_of(s.gallery_border_color)));  // border
+        EXPECT_TRUE(close_to(shot.at(L + 3, T + 300), rgb_of(s.gallery_back_color)));    // body
 
         // The first tile (the red JPG, selected): thumbnail inside, selection frame on its edge.
         quorix::GalleryThumbnail& red = *gallery->tiles_in_order()[0];
@@ -110,9 +111,8 @@ TEST_F(GalleryOnDesktop, HeaderAndTileInBothSchemes) {
         gallery->set_selection(gallery->tiles_in_order());
         gallery->root().update(true);
         GetWindowRect(hwnd(*gallery), &rect);
-        const screen_capture two = capture_when(rect, [&](const screen_capture& c) {
-            return pixels_unlike(c, L + 190, T + 11, 90, 18, title) == 0;
-        });
+        const screen_capture two = capture_when(
+            rect, [&](const screen_capture& c) { return pixels_unlike(c, L + 190, T + 11, 90, 18, title) == 0; });
         save_png(two, rect, id == 0 ? "gallery_dark_two.png" : "gallery_light_two.png");
         EXPECT_EQ(pixels_unlike(two, L + 190, T + 11, 90, 18, title), 0);
         EXPECT_GT(pixels_unlike(two, L + 10, T + 11, 90, 18, title), export_plain);
@@ -160,7 +160,8 @@ TEST_F(GalleryOnDesktop, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
     EXPECT_TRUE(centre_is(stacked, 0, red));
     EXPECT_TRUE(centre_is(stacked, 1, blue));
     EXPECT_EQ(origin(1).y, origin(0).y + ch + 2);
-    for (int y : {origin(0).y + ch, origin(0).y + ch + 1}) EXPECT_TRUE(close_to(stacked.at(origin(0).x + cw / 2, y), back, 2));
+    for (int y : {origin(0).y + ch, origin(0).y + ch + 1})
+        EXPECT_TRUE(close_to(stacked.at(origin(0).x + cw / 2, y), back, 2));
     // The fitted image leaves the cell's background left and right of it.
     const kdsdk::_vec2<int> shown = preview.cells()[0]->draw_position();
     ASSERT_GT(shown.x, 20);
@@ -203,7 +204,8 @@ TEST_F(GalleryOnDesktop, PreviewOfTwoImagesStackedSideBySideAndAt100Percent) {
     save_png(full, rect, "gallery_preview_full.png");
     for (std::size_t i : {0u, 1u}) {
         EXPECT_EQ(preview.cells()[i]->zoom, 1.0f);
-        EXPECT_TRUE(close_to(full.at(origin(i).x + cw2 / 2, origin(i).y + ch2 - top_band / 2), i == 0 ? red : blue, 12));
+        EXPECT_TRUE(
+            close_to(full.at(origin(i).x + cw2 / 2, origin(i).y + ch2 - top_band / 2), i == 0 ? red : blue, 12));
         EXPECT_TRUE(close_to(full.at(origin(i).x + 3, origin(i).y + ch2 - 3), i == 0 ? red : blue, 12));
     }
     // Each button shows its other image now (on red and on blue, so compared with the fitted

@@ -35,8 +35,8 @@ protected:
         ole_ = OleInitialize(nullptr);
         move_pointer({0, 0});
         for (int i = 0; i < 3; ++i) {
-            capture("c" + std::to_string(i) + ".png", qx_gallery_test::png_bytes(320 + 32 * i, 180, 40, 40 + 80 * i, 200),
-                    qx_gallery_test::t0 + 10 - i);
+            capture("c" + std::to_string(i) + ".png",
+                    qx_gallery_test::png_bytes(320 + 32 * i, 180, 40, 40 + 80 * i, 200), qx_gallery_test::t0 + 10 - i);
         }
         gallery = std::make_unique<GalleryPopupWindow>(nullptr, &schemes[0], &settings);
         gallery->show_gallery(&schemes[0]);
@@ -150,7 +150,7 @@ TEST_F(GalleryWindowOnDesktop, CopyPutsTheImageOnTheClipboardAsADib) {
 TEST_F(GalleryWindowOnDesktop, DraggedCapturesLandInAnotherProgramWithTheGhostBesideThePointer) {
     const std::filesystem::path report = dir.at("report.txt");
     auto probe = qx_test::child_process::start_sibling("quorix_drop_probe",
-                                                      {qx_test::utf8_of(report), "1200", "300", "300", "300"});
+                                                       {qx_test::utf8_of(report), "1200", "300", "300", "300"});
     ASSERT_TRUE(probe);
     std::filesystem::path ready = report;
     ready += ".ready";

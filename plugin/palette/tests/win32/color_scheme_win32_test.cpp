@@ -51,7 +51,8 @@ protected:
     screen_capture shoot(const EffectsColorScheme& s, const char* file) {
         GetWindowRect(hwnd(*win), &rect);
         const std::uint32_t back = rgb_of(s.window_back_color);
-        screen_capture shot = capture_when(rect, [&](const screen_capture& c) { return close_to(c.at(420, 260), back); });
+        screen_capture shot =
+            capture_when(rect, [&](const screen_capture& c) { return close_to(c.at(420, 260), back); });
         save_png(shot, rect, file);
         return shot;
     }
@@ -75,12 +76,12 @@ TEST_F(SchemeWindowOnDesktop, PaintsInTheDarkSchemeThenTheLight) {
     {
         const EffectsColorScheme& s = schemes[0];
         const screen_capture shot = shoot(s, "color_scheme_dark.png");
-        EXPECT_TRUE(close_to(shot.at(420, 260), rgb_of(s.window_back_color)));   // the root
-        EXPECT_TRUE(close_to(shot.at(420, 300), rgb_of(s.shortcuts_back_color))); // the shortcuts bar
-        EXPECT_TRUE(close_to(shot.at(380, 213), rgb_of(s.input_back_color)));     // inside the search box
-        EXPECT_TRUE(close_to(shot.at(217, 224), grey(0xA6)));                     // the camera's body, normal frame
-        EXPECT_TRUE(close_to(shot.at(224, 225), grey(0xA6)));                     // the lens's dot
-        EXPECT_FALSE(close_to(shot.at(224, 229), grey(0xA6)));                    // the gap around it
+        EXPECT_TRUE(close_to(shot.at(420, 260), rgb_of(s.window_back_color)));     // the root
+        EXPECT_TRUE(close_to(shot.at(420, 300), rgb_of(s.shortcuts_back_color)));  // the shortcuts bar
+        EXPECT_TRUE(close_to(shot.at(380, 213), rgb_of(s.input_back_color)));      // inside the search box
+        EXPECT_TRUE(close_to(shot.at(217, 224), grey(0xA6)));                      // the camera's body, normal frame
+        EXPECT_TRUE(close_to(shot.at(224, 225), grey(0xA6)));                      // the lens's dot
+        EXPECT_FALSE(close_to(shot.at(224, 229), grey(0xA6)));                     // the gap around it
     }
 
     ASSERT_TRUE(switcher.apply(1, false, widgets));
@@ -106,7 +107,7 @@ TEST_F(SchemeWindowOnDesktop, HoveredButtonShowsItsHoverFrameWithoutABorder) {
     const screen_capture shot =
         capture_when(rect, [](const screen_capture& c) { return close_to(c.at(217, 224), grey(0xFF)); });
     EXPECT_TRUE(close_to(shot.at(217, 224), grey(0xFF)));  // hover frame of the picture
-    const std::uint32_t edge = shot.at(210, 220);      // the button's left edge
+    const std::uint32_t edge = shot.at(210, 220);          // the button's left edge
     EXPECT_FALSE(close_to(edge, grey(0xFF)));
     save_png(shot, rect, "color_scheme_dark_hover.png");
 }

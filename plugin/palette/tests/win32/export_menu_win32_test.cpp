@@ -23,13 +23,12 @@ using quorix::EffectsPopupWindow;
 // Where the system put the last popup menu window of this thread.
 RECT g_menu_rect{};
 
-LRESULT CALLBACK watch_menus(int code, WPARAM wparam, LPARAM lparam)
-{
+LRESULT CALLBACK watch_menus(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HC_ACTION) {
         const auto* msg = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
         wchar_t name[16] = {};
-        if (msg->message == WM_WINDOWPOSCHANGED && GetClassNameW(msg->hwnd, name, 16) && lstrcmpW(name, L"#32768") == 0 &&
-            IsWindowVisible(msg->hwnd))
+        if (msg->message == WM_WINDOWPOSCHANGED && GetClassNameW(msg->hwnd, name, 16) &&
+            lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(msg->hwnd))
             GetWindowRect(msg->hwnd, &g_menu_rect);
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
@@ -37,24 +36,21 @@ LRESULT CALLBACK watch_menus(int code, WPARAM wparam, LPARAM lparam)
 
 class ExportMenuOnWin32 : public platform_test, public event_object {
 protected:
-    ExportMenuOnWin32()
-    {
+    ExportMenuOnWin32() {
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
-        event_manager::instance()->add_event(palette.get(), this, event_type::capture_request, [this](const event_info& e) {
-            requests.push_back(static_cast<int>(e.parameter));
-        });
+        event_manager::instance()->add_event(
+            palette.get(), this, event_type::capture_request,
+            [this](const event_info& e) { requests.push_back(static_cast<int>(e.parameter)); });
         hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, &watch_menus, nullptr, GetCurrentThreadId());
     }
-    ~ExportMenuOnWin32() override
-    {
+    ~ExportMenuOnWin32() override {
         UnhookWindowsHookEx(hook_);
         palette.reset();
     }
     HWND palette_hwnd() { return static_cast<win32_window&>(palette->native()).hwnd(); }
     // Posts the keys, then opens the menu: its loop takes them from the queue.
-    void choose_with(const std::vector<WPARAM>& keys)
-    {
+    void choose_with(const std::vector<WPARAM>& keys) {
         for (WPARAM k : keys) {
             PostMessageW(palette_hwnd(), WM_KEYDOWN, k, 1);
             PostMessageW(palette_hwnd(), WM_KEYUP, k, 1u | 3u << 30);
@@ -75,8 +71,7 @@ protected:
 
 using ExportMenuOnDesktop = ExportMenuOnWin32;
 
-TEST_F(ExportMenuOnDesktop, OpensUnderTheExportButtonAndItsItemsRaiseTheirRequests)
-{
+TEST_F(ExportMenuOnDesktop, OpensUnderTheExportButtonAndItsItemsRaiseTheirRequests) {
     const struct {
         int downs;
         int request;

@@ -1,8 +1,8 @@
 // Keystroke to painted palette on the Win32 backend (run it under Wine by hand; it reports and
 // gates nothing): the palette over a 20,000-entry catalogue of effect-like names, a key posted
-// to its window as the system would send it (the message loop makes the character), and the time until every message is handled and
-// nothing is left to paint. Two queries in the same run: the worst (one common letter,
-// thousands of rows) and one that lists a single row.
+// to its window as the system would send it (the message loop makes the character), and the time until every message is
+// handled and nothing is left to paint. Two queries in the same run: the worst (one common letter, thousands of rows)
+// and one that lists a single row.
 //   wine quorix_palette_keystroke_timing.exe [--repetitions=N]
 
 #include <windows.h>
@@ -39,20 +39,17 @@ struct timing {
     std::size_t made = 0;
 };
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int reps = 15;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--repetitions=", 14) == 0)
-            reps = std::max(1, std::atoi(argv[i] + 14));
+        if (std::strncmp(argv[i], "--repetitions=", 14) == 0) reps = std::max(1, std::atoi(argv[i] + 14));
     }
     qx_test::scratch_folder dir;
     const qx_test::scratch_data_folders data_folders(dir);
@@ -97,8 +94,7 @@ int main(int argc, char** argv)
                                 palette->search_box.get_text().c_str());
                     return 1;
                 }
-                if (rep >= 0)
-                    ms.push_back(took);
+                if (rep >= 0) ms.push_back(took);
                 // The same change again without the message loop: the search and relayout
                 // alone, then what is left to paint.
                 if (rep >= 0 && std::getenv("QX_TIMING_PARTS")) {
@@ -137,14 +133,15 @@ int main(int argc, char** argv)
                 rebuild_ms.push_back(std::chrono::duration<double, std::milli>(e - d).count());
             }
             const double m = median(ms);
-            std::printf("  %-26s %6zu rows, %zu row widgets made: median %.2f ms per keystroke (min %.2f, max %.2f); "
-                        "goal 16.7 ms\n"
-                        "  %-26s list rebuild %.3f ms (%.0f us per row made), search %.2f ms, repaint of the unchanged "
-                        "window %.2f ms (medians)\n",
-                        q.label, rows, made, m, *std::min_element(ms.begin(), ms.end()),
-                        *std::max_element(ms.begin(), ms.end()), "", median(rebuild_ms),
-                        made ? median(rebuild_ms) * 1000.0 / static_cast<double>(made) : 0.0, median(search_ms),
-                        median(repaint_ms));
+            std::printf(
+                "  %-26s %6zu rows, %zu row widgets made: median %.2f ms per keystroke (min %.2f, max %.2f); "
+                "goal 16.7 ms\n"
+                "  %-26s list rebuild %.3f ms (%.0f us per row made), search %.2f ms, repaint of the unchanged "
+                "window %.2f ms (medians)\n",
+                q.label, rows, made, m, *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()), "", median(rebuild_ms),
+                made ? median(rebuild_ms) * 1000.0 / static_cast<double>(made) : 0.0, median(search_ms),
+                median(repaint_ms));
         }
         palette.reset();
     }

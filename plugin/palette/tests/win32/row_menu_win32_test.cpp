@@ -38,8 +38,7 @@ menu_script* current_script = nullptr;
 
 class RowMenuOnWin32 : public platform_test {
 protected:
-    RowMenuOnWin32()
-    {
+    RowMenuOnWin32() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
         qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"),
@@ -47,28 +46,21 @@ protected:
         palette = std::make_unique<EffectsPopupWindow>(main_.parent, &settings);
         palette->set_effects(qx_palette::sample_catalogue());
     }
-    ~RowMenuOnWin32() override
-    {
-        palette.reset();
-    }
+    ~RowMenuOnWin32() override { palette.reset(); }
     HWND palette_hwnd() { return hwnd(*palette); }
-    void open_and_type(const wchar_t* text)
-    {
+    void open_and_type(const wchar_t* text) {
         SetCursorPos(700, 400);
         palette->run_command("Project", "Comp", "Solid", quorix::palette_show);
         pump(400);  // the search box takes the focus a quarter second after the show
-        for (const wchar_t* c = text; *c; ++c)
-            PostMessageW(GetFocus(), WM_CHAR, static_cast<WPARAM>(*c), 1);
+        for (const wchar_t* c = text; *c; ++c) PostMessageW(GetFocus(), WM_CHAR, static_cast<WPARAM>(*c), 1);
         pump(100);
     }
-    POINT client_point(int x, int y)
-    {
+    POINT client_point(int x, int y) {
         return {MulDiv(x, native(*palette).dpi_x(), 96), MulDiv(y, native(*palette).dpi_y(), 96)};
     }
     // A right click on the client point; once the menu is open a timer posts the keys (and
     // ends a menu still open 3 s later).
-    void right_click(int x, int y, std::initializer_list<WPARAM> keys, bool screenshot = false)
-    {
+    void right_click(int x, int y, std::initializer_list<WPARAM> keys, bool screenshot = false) {
         const POINT p = client_point(x, y);
         point_at(*palette, p.x, p.y);
         PostMessageW(palette_hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
@@ -78,36 +70,31 @@ protected:
         const UINT_PTR driver = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
             KillTimer(nullptr, id);
             menu_script* s = current_script;
-            if (!s || s->ran)
-                return;
+            if (!s || s->ran) return;
             s->ran = true;
             if (s->screenshot) {
                 RECT r{400, 250, 1000, 700};
                 save_png(screen_capture(r), r, "row_menu_open.png");
             }
-            for (WPARAM k : s->keys)
-                PostMessageW(s->owner, WM_KEYDOWN, k, 0);
+            for (WPARAM k : s->keys) PostMessageW(s->owner, WM_KEYDOWN, k, 0);
         });
         const UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
         PostMessageW(palette_hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
         PostMessageW(palette_hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
         pump(100);
         const ULONGLONG end = GetTickCount64() + 4000;
-        while (!script.ran && GetTickCount64() < end)
-            pump(50);
+        while (!script.ran && GetTickCount64() < end) pump(50);
         pump(200);
         KillTimer(nullptr, driver);
         KillTimer(nullptr, guard);
         current_script = nullptr;
         ASSERT_TRUE(script.ran) << "the menu never opened";
     }
-    std::string file(const char* name)
-    {
+    std::string file(const char* name) {
         const qx_test::bytes b = qx_test::read_bytes(dir.at(std::string("local/Keldane/") + name));
         return std::string(b.begin(), b.end());
     }
-    std::string row_name(std::size_t i)
-    {
+    std::string row_name(std::size_t i) {
         const quorix::EffectSlot* r = palette->list_content.row(i);
         return r && r->effect ? r->effect->name : "";
     }
@@ -124,8 +111,7 @@ constexpr int first_row_y = 45 + 20 + 15, second_row_y = 45 + 20 + 30 + 15;
 
 using RowMenuOnDesktop = RowMenuOnWin32;
 
-TEST_F(RowMenuOnDesktop, PostedKeysChooseTheEditsOfTheNativeMenu)
-{
+TEST_F(RowMenuOnDesktop, PostedKeysChooseTheEditsOfTheNativeMenu) {
     open_and_type(L"bl");
     ASSERT_EQ(row_name(0), "Gaussian Blur");
     ASSERT_EQ(row_name(1), "Fast Box Blur");
@@ -154,8 +140,7 @@ TEST_F(RowMenuOnDesktop, PostedKeysChooseTheEditsOfTheNativeMenu)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(RowMenuOnDesktop, CreateShortcutTakesTheNextFreeSlotAndEscapeChangesNothing)
-{
+TEST_F(RowMenuOnDesktop, CreateShortcutTakesTheNextFreeSlotAndEscapeChangesNothing) {
     open_and_type(L"noise");
     ASSERT_EQ(row_name(0), "Noise");
     right_click(100, first_row_y, {VK_ESCAPE});

@@ -29,16 +29,14 @@ using quorix::EffectsWarningPopup;
 
 class SharedPopupsOnWin32 : public platform_test, public event_object {
 protected:
-    SharedPopupsOnWin32()
-    {
+    SharedPopupsOnWin32() {
         owner = make_window({100, 100, 700, 500}, style_popup);
         owner->show(true);
         pump(50);
     }
     // Posts the keys (9 as the Tab character) and runs the modal loop; a loop still running
     // after 3 s ends with -1.
-    int run(window& popup, std::initializer_list<int> keys)
-    {
+    int run(window& popup, std::initializer_list<int> keys) {
         for (int k : keys) {
             if (k == 9)
                 PostMessageW(hwnd(popup), WM_CHAR, 9, 0);
@@ -60,8 +58,7 @@ protected:
 
 using SharedPopupsOnDesktop = SharedPopupsOnWin32;
 
-TEST_F(SharedPopupsOnDesktop, PostedKeysGiveTheModalResults)
-{
+TEST_F(SharedPopupsOnDesktop, PostedKeysGiveTheModalResults) {
     struct row {
         const char* what;
         bool warning;
@@ -69,9 +66,9 @@ TEST_F(SharedPopupsOnDesktop, PostedKeysGiveTheModalResults)
         int result;
     };
     const row rows[] = {
-        {"Enter on Yes", false, {VK_RETURN}, 1},   {"Tab to No, Enter", false, {9, VK_RETURN}, 0},
-        {"Escape", false, {VK_ESCAPE}, 0},         {"Tab, Tab back to Yes, Enter", false, {9, 9, VK_RETURN}, 1},
-        {"Enter on OK", true, {VK_RETURN}, 1},     {"Escape", true, {VK_ESCAPE}, 0},
+        {"Enter on Yes", false, {VK_RETURN}, 1}, {"Tab to No, Enter", false, {9, VK_RETURN}, 0},
+        {"Escape", false, {VK_ESCAPE}, 0},       {"Tab, Tab back to Yes, Enter", false, {9, 9, VK_RETURN}, 1},
+        {"Enter on OK", true, {VK_RETURN}, 1},   {"Escape", true, {VK_ESCAPE}, 0},
     };
     for (const row& r : rows) {
         std::unique_ptr<window> p;
@@ -87,8 +84,7 @@ TEST_F(SharedPopupsOnDesktop, PostedKeysGiveTheModalResults)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnDesktop, MessagePopupPaintsInEachScheme)
-{
+TEST_F(SharedPopupsOnDesktop, MessagePopupPaintsInEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         EffectsMessagePopup p(*owner, {200, 200}, &s, "Reset Settings", "Are you sure you want to reset all settings?");
         p.show(true);
@@ -120,8 +116,7 @@ TEST_F(SharedPopupsOnDesktop, MessagePopupPaintsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnDesktop, WarningPopupPaintsInEachScheme)
-{
+TEST_F(SharedPopupsOnDesktop, WarningPopupPaintsInEachScheme) {
     const std::string text =
         "The settings file could not be read. It may come from a newer version or it may be damaged; nothing was "
         "changed.";
@@ -160,8 +155,7 @@ TEST_F(SharedPopupsOnDesktop, WarningPopupPaintsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SharedPopupsOnDesktop, DropDownPaintsItsTextsAndArrowInEachScheme)
-{
+TEST_F(SharedPopupsOnDesktop, DropDownPaintsItsTextsAndArrowInEachScheme) {
     for (const EffectsColorScheme& s : schemes) {
         auto w = make_window({150, 150, 260, 60}, style_popup);
         quorix::EffectsDropDown box;
@@ -192,8 +186,8 @@ TEST_F(SharedPopupsOnDesktop, DropDownPaintsItsTextsAndArrowInEachScheme)
         const POINT on_box{MulDiv(60, native(*w).dpi_x(), 96), MulDiv(30, native(*w).dpi_y(), 96)};
         point_at(*w, on_box.x, on_box.y);
         PostMessageW(hwnd(*w), WM_MOUSEMOVE, 0, MAKELPARAM(on_box.x, on_box.y));
-        const screen_capture lit =
-            capture_when(c, [&](const screen_capture& sc) { return looks_like(sc.at(c.left + 22, c.top + 21), hover); });
+        const screen_capture lit = capture_when(
+            c, [&](const screen_capture& sc) { return looks_like(sc.at(c.left + 22, c.top + 21), hover); });
         EXPECT_TRUE(looks_like(lit.at(c.left + 22, c.top + 21), hover)) << s.id;
         w->show(false);
     }

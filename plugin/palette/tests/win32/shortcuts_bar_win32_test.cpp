@@ -30,19 +30,14 @@ using quorix::EffectsPopupWindow;
 
 class ShortcutsBarOnWin32 : public platform_test, public event_object {
 protected:
-    ShortcutsBarOnWin32()
-    {
+    ShortcutsBarOnWin32() {
         std::filesystem::create_directories(dir.at("local/Keldane"));
         settings.capture_folder = qx_test::utf8_of(dir.at("capture"));
     }
-    ~ShortcutsBarOnWin32() override
-    {
-        palette.reset();
-    }
+    ~ShortcutsBarOnWin32() override { palette.reset(); }
     // A palette in the scheme with these shortcuts and favourites, shown with a layer at the
     // cursor; answers its window rectangle on the screen.
-    RECT open(int scheme, const std::string& shortcuts, const std::string& favourites = "")
-    {
+    RECT open(int scheme, const std::string& shortcuts, const std::string& favourites = "") {
         qx_test::write_bytes(dir.at("local/Keldane/effects_shortcuts.txt"), qx_test::text_bytes(shortcuts));
         qx_test::write_bytes(dir.at("local/Keldane/effects_search.txt"), qx_test::text_bytes(favourites));
         settings.color_scheme = scheme;
@@ -59,8 +54,7 @@ protected:
         GetWindowRect(hwnd(*palette), &wr);
         return wr;
     }
-    void move_to(int x, int y)
-    {
+    void move_to(int x, int y) {
         const int px = MulDiv(x, native(*palette).dpi_x(), 96), py = MulDiv(y, native(*palette).dpi_y(), 96);
         point_at(*palette, px, py);
         PostMessageW(hwnd(*palette), WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
@@ -76,8 +70,7 @@ protected:
 
 using ShortcutsBarOnDesktop = ShortcutsBarOnWin32;
 
-TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
-{
+TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme) {
     for (int scheme : {quorix::color_scheme_dark, quorix::color_scheme_light}) {
         const RECT wr = open(scheme, "Gau = Gaussian Blur\nGlo = Glow\nDro = Drop Shadow\n");
         const quorix::EffectsColorScheme& s = *palette->color_scheme();
@@ -85,7 +78,8 @@ TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
         const std::uint32_t back = rgb_over(s.shortcuts_back_color), top = rgb_over(s.shortcut_other_border_color),
                             separator = rgb_over(s.shortcut_separator_color);
         const screen_capture shot = capture_when(wr, [&](const screen_capture& sc) {
-            return looks_like(sc.at(wr.left + 3, wr.top + 76), back) && looks_like(sc.at(wr.left + 200, wr.top + 44), top);
+            return looks_like(sc.at(wr.left + 3, wr.top + 76), back) &&
+                   looks_like(sc.at(wr.left + 200, wr.top + 44), top);
         });
         ASSERT_EQ(wr.bottom - wr.top, 80) << "the toolbar and the bar";
         auto at = [&](int x, int y) { return shot.at(wr.left + x, wr.top + y); };
@@ -93,8 +87,7 @@ TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
         EXPECT_TRUE(looks_like(at(300, 60), back)) << scheme;
         EXPECT_TRUE(looks_like(at(200, 44), top)) << scheme;
         // A separator after each of the three buttons, none after the last one's.
-        for (int x : {44, 88, 132})
-            EXPECT_TRUE(looks_like(at(x, 60), separator)) << scheme << " at " << x;
+        for (int x : {44, 88, 132}) EXPECT_TRUE(looks_like(at(x, 60), separator)) << scheme << " at " << x;
         EXPECT_TRUE(looks_like(at(44, 50), back)) << scheme << ": the separators stop 7 short of the top";
         EXPECT_TRUE(looks_like(at(176, 60), back)) << scheme;
         // Labels and numbers in their colours, in the upper and lower part of each button.
@@ -111,9 +104,8 @@ TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
         // The second button lit up under the mouse, its label in the hover colour.
         move_to(66, 62);
         const std::uint32_t lit = rgb_over(s.shortcut_hover_back_color);
-        const screen_capture hovered = capture_when(wr, [&](const screen_capture& sc) {
-            return looks_like(sc.at(wr.left + 47, wr.top + 76), lit);
-        });
+        const screen_capture hovered = capture_when(
+            wr, [&](const screen_capture& sc) { return looks_like(sc.at(wr.left + 47, wr.top + 76), lit); });
         save_png(hovered, wr, scheme == 0 ? "shortcuts_bar_dark.png" : "shortcuts_bar_light.png");
         EXPECT_TRUE(looks_like(hovered.at(wr.left + 47, wr.top + 76), lit)) << scheme;
         EXPECT_TRUE(looks_like(hovered.at(wr.left + 3, wr.top + 76), back)) << scheme;
@@ -126,8 +118,7 @@ TEST_F(ShortcutsBarOnDesktop, PaintsTheBarAndItsButtonsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ShortcutsBarOnDesktop, ALeftPressOnAButtonSendsItsSlotsOverride)
-{
+TEST_F(ShortcutsBarOnDesktop, ALeftPressOnAButtonSendsItsSlotsOverride) {
     // Glow's favourite carries an override: its shortcut sends Drop Shadow.
     open(quorix::color_scheme_dark, "Gau = Gaussian Blur\nGlo = Glow\n", "shine = glow # drop shadow\n");
     move_to(66, 62);

@@ -112,7 +112,9 @@ TEST_F(PreferenceListsOnDesktop, ARowAndAHoveredRowWithTheirColumns) {
     EXPECT_LT(closest(shot, box(10 + 214, 50, 66, 30), 0xFFFFFF), 40);  // "shine"
     // The column lines run down the empty part of the list under "New +".
     const POINT override_line = screen(10 + 462 - 152, 200), alias_line = screen(10 + 462 - 152 - 102, 200);
-    auto line_at = [&](POINT p) { return closest(shot, RECT{p.x - 1, p.y, p.x + 2, p.y + 1}, rgb_over(dark.prefs_column_line_color)); };
+    auto line_at = [&](POINT p) {
+        return closest(shot, RECT{p.x - 1, p.y, p.x + 2, p.y + 1}, rgb_over(dark.prefs_column_line_color));
+    };
     EXPECT_LE(line_at(override_line), 8);
     EXPECT_LE(line_at(alias_line), 8);
     const POINT between = screen(10 + 100, 200);

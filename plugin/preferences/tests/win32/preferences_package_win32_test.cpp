@@ -35,17 +35,14 @@ using quorix::PreferencesWindow;
 class scripted_dialogs final : public kdsdk::shell_backend {
 public:
     std::vector<kdsdk::file_path> file_dialog(kdsdk::os_window_handle owner, int kind, std::string_view,
-                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override
-    {
+                                              const std::vector<kdsdk::file_filter>&, int, std::string_view) override {
         owners.push_back(owner);
-        if (answers.empty())
-            return {};
+        if (answers.empty()) return {};
         kdsdk::file_path a = answers.front();
         answers.pop_front();
         return {a};
     }
-    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override
-    {
+    kdsdk::file_path folder_select_dialog(kdsdk::os_window_handle, std::string_view, const kdsdk::file_path&) override {
         return {};
     }
     void shell_open(std::string_view) override {}
@@ -59,33 +56,26 @@ public:
 // `seen` and closes it with a posted Enter (the popup focuses its OK button when activated).
 class popup_closer {
 public:
-    popup_closer(std::string title, std::function<void(HWND)> seen) : title_(std::move(title)), seen_(std::move(seen))
-    {
+    popup_closer(std::string title, std::function<void(HWND)> seen) : title_(std::move(title)), seen_(std::move(seen)) {
         current() = this;
         timer_ = SetTimer(nullptr, 0, 50, &popup_closer::tick);
     }
-    ~popup_closer()
-    {
-        if (timer_)
-            KillTimer(nullptr, timer_);
+    ~popup_closer() {
+        if (timer_) KillTimer(nullptr, timer_);
         current() = nullptr;
     }
     bool closed() const { return closed_; }
 
 private:
-    static popup_closer*& current()
-    {
+    static popup_closer*& current() {
         static popup_closer* c = nullptr;
         return c;
     }
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
-    {
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         popup_closer* c = current();
-        if (!c || c->closed_ || c->busy_)
-            return;
+        if (!c || c->closed_ || c->busy_) return;
         HWND h = FindWindowW(nullptr, kdsdk::utf8_to_wstring(c->title_).c_str());
-        if (!h || !IsWindowVisible(h))
-            return;
+        if (!h || !IsWindowVisible(h)) return;
         // The checks may pump messages, and so this timer again.
         c->busy_ = true;
         KillTimer(nullptr, c->timer_);
@@ -104,8 +94,7 @@ private:
 
 class PreferencesPackageOnWin32 : public platform_test {
 protected:
-    PreferencesPackageOnWin32()
-    {
+    PreferencesPackageOnWin32() {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.folder("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         settings.capture_folder = qx_test::utf8_of(dir.folder("capture"));
@@ -121,8 +110,7 @@ protected:
         prefs->show(true);
         pump(100);
     }
-    ~PreferencesPackageOnWin32() override
-    {
+    ~PreferencesPackageOnWin32() override {
         prefs.reset();
         palette.reset();
         kdsdk::set_shell_backend(nullptr);
@@ -130,11 +118,13 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
 
-    static std::vector<quorix::EffectEntry> catalogue()
-    {
+    static std::vector<quorix::EffectEntry> catalogue() {
         std::vector<quorix::EffectEntry> c;
-        for (auto [key, name] : {std::pair{10, "Gaussian Blur"}, {12, "Drop Shadow"}, {13, "Fast Box Blur"},
-                                 {14, "Levels"}, {20, "Echo"}}) {
+        for (auto [key, name] : {std::pair{10, "Gaussian Blur"},
+                                 {12, "Drop Shadow"},
+                                 {13, "Fast Box Blur"},
+                                 {14, "Levels"},
+                                 {20, "Echo"}}) {
             quorix::EffectEntry e;
             e.key = key;
             e.name = name;
@@ -144,11 +134,9 @@ protected:
         }
         return c;
     }
-    const quorix::EffectEntry* entry(int key) const
-    {
+    const quorix::EffectEntry* entry(int key) const {
         for (const quorix::EffectEntry& e : palette->effects()) {
-            if (e.key == key)
-                return &e;
+            if (e.key == key) return &e;
         }
         return nullptr;
     }
@@ -156,8 +144,7 @@ protected:
     // seen and closed (at most 10 s). `seen` gets the popup's window and a capture of the
     // preferences window with the popup over it.
     bool click_through(generic_button& button, const std::string& title,
-                       std::function<void(HWND, const screen_capture&)> seen = {})
-    {
+                       std::function<void(HWND, const screen_capture&)> seen = {}) {
         popup_closer closer(title, [&](HWND popup) {
             RECT pr{};
             GetWindowRect(popup, &pr);
@@ -165,14 +152,12 @@ protected:
             const screen_capture shot = capture_when(client_on_screen(*prefs), [&](const screen_capture& s) {
                 return looks_like(s.at(pr.left + 5, pr.bottom - 5), back);
             });
-            if (seen)
-                seen(popup, shot);
+            if (seen) seen(popup, shot);
         });
         const ivec4 r = button.rect();
         post_click(*prefs, r.x + r.w / 2, r.y + r.h / 2);
         const ULONGLONG end = GetTickCount64() + 10000;
-        while (!closer.closed() && GetTickCount64() < end)
-            pump(50);
+        while (!closer.closed() && GetTickCount64() < end) pump(50);
         pump(200);
         return closer.closed();
     }
@@ -189,8 +174,7 @@ protected:
 
 using PreferencesPackageOnDesktop = PreferencesPackageOnWin32;
 
-TEST_F(PreferencesPackageOnDesktop, ExportAndImportThroughTheButtonsWithTheRealMessages)
-{
+TEST_F(PreferencesPackageOnDesktop, ExportAndImportThroughTheButtonsWithTheRealMessages) {
     const EffectsColorScheme& dark = palette->color_schemes()[0];
     copy.color_scheme = 1;
     copy.shortcut = 4;
@@ -231,8 +215,7 @@ TEST_F(PreferencesPackageOnDesktop, ExportAndImportThroughTheButtonsWithTheRealM
     copy.last_news_time = news;
     favourites.clear();
     blacklist.clear();
-    for (EffectListEntry& s : slots)
-        s = {};
+    for (EffectListEntry& s : slots) s = {};
     prefs->refresh_controls();
     pump(100);
 
@@ -261,8 +244,7 @@ TEST_F(PreferencesPackageOnDesktop, ExportAndImportThroughTheButtonsWithTheRealM
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesPackageOnDesktop, AnUnreadableFileAndOutOfRangeValuesLeaveTheWindowSound)
-{
+TEST_F(PreferencesPackageOnDesktop, AnUnreadableFileAndOutOfRangeValuesLeaveTheWindowSound) {
     qx_test::write_bytes(dir.at("out/notes.qxs"), qx_test::text_bytes("not a package"));
     dialogs.answers.push_back(dir.path("out/notes.qxs"));
     ASSERT_TRUE(click_through(prefs->import_button, "Failed to Load"));

@@ -33,33 +33,25 @@ using quorix::PreferencesEditEffectPopup;
 
 class PreferencesPopupsOnWin32 : public platform_test, public event_object {
 protected:
-    PreferencesPopupsOnWin32()
-    {
+    PreferencesPopupsOnWin32() {
         owner = make_window({100, 100, 700, 500}, style_popup);
         owner->show(true);
         pump(50);
     }
     ~PreferencesPopupsOnWin32() override { event_manager::instance()->remove_events(this); }
 
-    static void type(window& w, const std::string& text)
-    {
-        for (char c : text)
-            PostMessageW(hwnd(w), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
+    static void type(window& w, const std::string& text) {
+        for (char c : text) PostMessageW(hwnd(w), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
     }
-    static void press(window& w, std::initializer_list<WPARAM> keys)
-    {
-        for (WPARAM k : keys)
-            PostMessageW(hwnd(w), WM_KEYDOWN, k, 0);
+    static void press(window& w, std::initializer_list<WPARAM> keys) {
+        for (WPARAM k : keys) PostMessageW(hwnd(w), WM_KEYDOWN, k, 0);
     }
     // Runs the modal loop over whatever was posted; a loop still running after 3 s ends with -1.
-    int run(window& popup)
-    {
+    int run(window& popup) {
         window* raw = &popup;
-        event_manager::instance()->add_event(&popup.root(), this, event_type::timer,
-                                             [raw](const event_info& e) {
-                                                 if (e.parameter == 1)
-                                                     raw->end_modal(-1);
-                                             });
+        event_manager::instance()->add_event(&popup.root(), this, event_type::timer, [raw](const event_info& e) {
+            if (e.parameter == 1) raw->end_modal(-1);
+        });
         popup.root().add_timer(1, 3000, true);
         const int result = popup.show_modal();
         popup.root().remove_timer(1);
@@ -68,8 +60,7 @@ protected:
     // A part of the client area on the screen given in 96-DPI units.
     static int px(window& w, int units) { return MulDiv(units, native(w).dpi_x(), 96); }
     static POINT at(window& w, const RECT& c, int x, int y) { return {c.left + px(w, x), c.top + px(w, y)}; }
-    static RECT inside(window& w, const RECT& c, int x, int y, int width, int height)
-    {
+    static RECT inside(window& w, const RECT& c, int x, int y, int width, int height) {
         return {c.left + px(w, x), c.top + px(w, y), c.left + px(w, x + width), c.top + px(w, y + height)};
     }
     static std::uint32_t pixel_at(const screen_capture& shot, POINT p) { return shot.at(p.x, p.y); }
@@ -82,8 +73,7 @@ protected:
 
 using PreferencesPopupsOnDesktop = PreferencesPopupsOnWin32;
 
-TEST_F(PreferencesPopupsOnDesktop, PickerListsTypedMatchesAndEnterPicksTheHighlightedRow)
-{
+TEST_F(PreferencesPopupsOnDesktop, PickerListsTypedMatchesAndEnterPicksTheHighlightedRow) {
     for (const EffectsColorScheme& s : schemes) {
         PreferencesEditEffectPopup p(*owner, "Set Shortcut", "", "", catalogue, favourites, blacklist, 5, s, false);
         p.center_window();
@@ -91,8 +81,7 @@ TEST_F(PreferencesPopupsOnDesktop, PickerListsTypedMatchesAndEnterPicksTheHighli
         pump(50);
         // "gl": the effect Glow (highlighted), then the preset Glow under its header.
         type(p, "gl");
-        for (ULONGLONG end = GetTickCount64() + 3000; p.get_client_rect().h != 155 && GetTickCount64() < end;)
-            pump(20);
+        for (ULONGLONG end = GetTickCount64() + 3000; p.get_client_rect().h != 155 && GetTickCount64() < end;) pump(20);
         const RECT c = client_on_screen(p);
         const std::uint32_t back = rgb_over(s.prefs_back_color);
         // The frame's colour is translucent: over the face it fills, and past the field's end
@@ -178,8 +167,7 @@ TEST_F(PreferencesPopupsOnDesktop, PickerListsTypedMatchesAndEnterPicksTheHighli
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesPopupsOnDesktop, PickerLabelModeAndTheAliasPopupPaintAndAnswerKeys)
-{
+TEST_F(PreferencesPopupsOnDesktop, PickerLabelModeAndTheAliasPopupPaintAndAnswerKeys) {
     const EffectsColorScheme& s = schemes[0];
     {
         PreferencesEditEffectPopup p(*owner, "Set Shortcut", "Gaussian Blur", "Gau", catalogue, favourites, blacklist,

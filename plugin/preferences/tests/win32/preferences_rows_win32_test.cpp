@@ -40,8 +40,8 @@ protected:
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         settings.capture_folder = qx_test::utf8_of(dir.folder("capture"));
         palette = std::make_unique<quorix::EffectsPopupWindow>(main_.parent, &settings);
-        palette->set_effects({effect(10, "Gaussian Blur"), effect(15, "Curves"), effect(17, "Fill"), effect(19, "Noise"),
-                              effect(20, "Echo")});
+        palette->set_effects({effect(10, "Gaussian Blur"), effect(15, "Curves"), effect(17, "Fill"),
+                              effect(19, "Noise"), effect(20, "Echo")});
         for (const char* n : {"Gaussian Blur", "Curves", "Fill"}) {
             const quorix::EffectEntry* e = named(palette->effects(), n);
             favourites.push_back({e->lower_name, e, nullptr});
@@ -113,7 +113,7 @@ TEST_F(PreferencesRowsOnDesktop, TheRemoveButtonTakesItsOwnRowAndTheWindowGoesOn
             break;
         }
         case 4: post_click(*prefs, 325 + 70, 31 + 10); break;  // OK
-        default: prefs->end_modal(-1); break;         // still running: the window stopped answering
+        default: prefs->end_modal(-1); break;                  // still running: the window stopped answering
         }
     });
     prefs->root().add_timer(7, 400, false);

@@ -32,22 +32,19 @@ using quorix::PreferencesWindow;
 
 class PreferencesOnWin32 : public platform_test, public event_object {
 protected:
-    PreferencesOnWin32()
-    {
+    PreferencesOnWin32() {
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, qx_test::kd(dir.folder("local")));
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, qx_test::kd(dir.folder("common")));
         settings.capture_folder = qx_test::utf8_of(dir.folder("capture"));
         palette = std::make_unique<quorix::EffectsPopupWindow>(main_.parent, &settings);
     }
-    ~PreferencesOnWin32() override
-    {
+    ~PreferencesOnWin32() override {
         prefs.reset();
         palette.reset();
         kdsdk::testing_override_known_folder(kdsdk::known_folder::local_data, {});
         kdsdk::testing_override_known_folder(kdsdk::known_folder::common_data, {});
     }
-    PreferencesWindow& window(int scheme)
-    {
+    PreferencesWindow& window(int scheme) {
         prefs.reset();
         copy = settings;
         copy.color_scheme = scheme;
@@ -57,8 +54,7 @@ protected:
         return *prefs;
     }
     // Runs the modal loop; a loop still running after 3 s ends with -1.
-    int run(ui::window& w)
-    {
+    int run(ui::window& w) {
         ui::window* raw = &w;
         event_manager::instance()->add_event(&w.root(), this, event_type::timer,
                                              [raw](const event_info&) { raw->end_modal(-1); });
@@ -80,8 +76,7 @@ protected:
 
 using PreferencesOnDesktop = PreferencesOnWin32;
 
-TEST_F(PreferencesOnDesktop, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
-{
+TEST_F(PreferencesOnDesktop, PaintsItsFaceFramesHeadersAndButtonsInEachScheme) {
     for (int scheme : {0, 1}) {
         SCOPED_TRACE(scheme);
         PreferencesWindow& w = window(scheme);
@@ -113,7 +108,8 @@ TEST_F(PreferencesOnDesktop, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
         // The labels and header texts in their colours.
         EXPECT_LE(closest(shot, inside(c, 34, 31, 90, 20), rgb_over(s.prefs_text_color, s.prefs_back_color)), 40);
         EXPECT_LE(closest(shot, inside(c, 34, 166, 200, 20), rgb_over(s.prefs_text_color, s.prefs_back_color)), 40);
-        EXPECT_LE(closest(shot, inside(c, 15, 257, 100, 31), rgb_over(s.row_text_color, s.prefs_header_back_color)), 40);
+        EXPECT_LE(closest(shot, inside(c, 15, 257, 100, 31), rgb_over(s.row_text_color, s.prefs_header_back_color)),
+                  40);
         EXPECT_LE(closest(shot, inside(c, 724, 31, 80, 31), rgb_over(s.row_text_color, s.prefs_header_back_color)), 40);
         EXPECT_LE(closest(shot, inside(c, 950, 10, 40, 10), border), 40);
         // The buttons' faces.
@@ -126,8 +122,7 @@ TEST_F(PreferencesOnDesktop, PaintsItsFaceFramesHeadersAndButtonsInEachScheme)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesOnDesktop, PostedKeysAndClicksEndTheModalRun)
-{
+TEST_F(PreferencesOnDesktop, PostedKeysAndClicksEndTheModalRun) {
     struct row {
         const char* what;
         WPARAM key;  // 0: a click on the button at x, y
@@ -153,8 +148,7 @@ TEST_F(PreferencesOnDesktop, PostedKeysAndClicksEndTheModalRun)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PreferencesOnDesktop, TheRecorderNamesAPostedKeyFromItsScanCode)
-{
+TEST_F(PreferencesOnDesktop, TheRecorderNamesAPostedKeyFromItsScanCode) {
     struct row {
         WPARAM vk;
         UINT scan;

@@ -90,10 +90,10 @@ protected:
     event_object listener;
 };
 
-#define EXPECT_SHOWS(w, ...)                                         \
-    do {                                                             \
-        const auto points_ = {__VA_ARGS__};                          \
-        EXPECT_EQ(shows(w, points_), wanted(points_));               \
+#define EXPECT_SHOWS(w, ...)                           \
+    do {                                               \
+        const auto points_ = {__VA_ARGS__};            \
+        EXPECT_EQ(shows(w, points_), wanted(points_)); \
     } while (0)
 
 using ChoiceAndLayoutWidgetsOnDesktop = ChoiceAndLayoutWidgetsOnWin32;
@@ -257,9 +257,9 @@ TEST_F(MessagePopupOnDesktop, PostedKeysGiveTheModalResults) {
         int result;
     };
     const row rows[] = {
-        {msg_buttons_ok, {VK_RETURN}, 1},          {msg_buttons_ok_cancel, {VK_RETURN}, 1},
+        {msg_buttons_ok, {VK_RETURN}, 1},           {msg_buttons_ok_cancel, {VK_RETURN}, 1},
         {msg_buttons_ok_cancel, {9, VK_RETURN}, 0}, {msg_buttons_yes_no, {9, VK_RETURN}, 0},
-        {msg_buttons_yes_no, {VK_ESCAPE}, 0},      {msg_buttons_yes_cancel_no, {9, 9, VK_RETURN}, 1},
+        {msg_buttons_yes_no, {VK_ESCAPE}, 0},       {msg_buttons_yes_cancel_no, {9, 9, VK_RETURN}, 1},
         {msg_buttons_ok, {VK_ESCAPE}, 0},
     };
     for (const row& r : rows) {

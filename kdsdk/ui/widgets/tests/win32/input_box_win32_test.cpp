@@ -97,7 +97,9 @@ using InputBoxOnDesktop = InputBoxWin32;
 
 TEST_F(InputBoxOnDesktop, ClipboardRoundTripWithOtherPrograms) {
     ASSERT_TRUE(box.inside.focused());
-    box.inside.set_text("Gl\xC3\xBC" "hen \xE5\x85\x89 \xF0\x9F\x98\x80");
+    box.inside.set_text(
+        "Gl\xC3\xBC"
+        "hen \xE5\x85\x89 \xF0\x9F\x98\x80");
     ctrl_key('A');
     ctrl_key('C');
     EXPECT_EQ(clipboard_text(), std::u16string(u"Gl\u00fchen \u5149 \U0001F600"));

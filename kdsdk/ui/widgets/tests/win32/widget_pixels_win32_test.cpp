@@ -41,8 +41,10 @@ struct rgb {
 class wic_platform : public win32::platform {
 public:
     wic_platform() {
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory_.put()))) ||
-            FAILED(factory_->CreateBitmap(400, 400, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, canvas_.put()))) {
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(factory_.put()))) ||
+            FAILED(
+                factory_->CreateBitmap(400, 400, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, canvas_.put()))) {
             ADD_FAILURE() << "no WIC bitmap";
         }
     }
@@ -182,10 +184,12 @@ TEST_F(WidgetPixels, StretchedSpriteFrameCoversTheWholeButton) {
     btn.theme().set_style("button_back_image_strech", true);
     btn.theme().set_style("button_border_color_hover", vec4{0, 0, 0, 0});
     repaint();
-    for (auto [x, y] : {std::pair{12, 12}, {30, 20}, {47, 27}}) EXPECT_TRUE(close_to(host.at(x, y), frame_colour(0))) << x;
+    for (auto [x, y] : {std::pair{12, 12}, {30, 20}, {47, 27}})
+        EXPECT_TRUE(close_to(host.at(x, y), frame_colour(0))) << x;
     move({30, 20});
     repaint();
-    for (auto [x, y] : {std::pair{12, 12}, {30, 20}, {47, 27}}) EXPECT_TRUE(close_to(host.at(x, y), frame_colour(1))) << x;
+    for (auto [x, y] : {std::pair{12, 12}, {30, 20}, {47, 27}})
+        EXPECT_TRUE(close_to(host.at(x, y), frame_colour(1))) << x;
 }
 
 TEST_F(WidgetPixels, FocusedButtonFramesInTheFocusColourAndADisabledOneShowsItsFrame) {

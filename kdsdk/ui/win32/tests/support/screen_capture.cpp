@@ -4,8 +4,7 @@
 
 namespace kdsdk::ui::win32::testing {
 
-screen_capture::screen_capture(const RECT& r)
-    : left_(r.left), top_(r.top), w_(r.right - r.left), h_(r.bottom - r.top) {
+screen_capture::screen_capture(const RECT& r) : left_(r.left), top_(r.top), w_(r.right - r.left), h_(r.bottom - r.top) {
     bits_.assign(static_cast<std::size_t>(w_) * h_, 0);
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
