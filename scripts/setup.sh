@@ -12,7 +12,7 @@ need_pkgs=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth x11-utils fonts-liberation fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   nlohmann-json3-dev zlib1g-dev libz-mingw-w64-dev libcurl4-openssl-dev
   libsqlite3-dev nodejs
   gobjc++ gnustep-make libgnustep-gui-dev gnustep-back0.29-cairo libxtst-dev

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up, then builds and runs every test of the three flavours:
+# Sets the machine up, checks that every source is formatted, then builds and runs every test
+# of the three flavours:
 #   posix   (clang, AddressSanitizer + UBSan, fuzz targets for a bounded time)
 #   windows (mingw-w64 cross build, tests under Wine with Xvfb)
 #   cocoa   (GCC with GNUstep's Objective-C++: the portable code and the Cocoa backend, whose
@@ -28,6 +29,11 @@ count() {  # reads a ctest log and adds its totals
     failed=$((failed + f))
   fi
 }
+
+echo "== format"
+# Every source and header as the tree's .clang-format lays it out; a file that is not counts
+# as one failure, and the flavours are still built and tested.
+bash "$here/scripts/format.sh" --check || { status=1; failed=$((failed + 1)); }
 
 echo "== posix flavour"
 # As under Wine (scripts/wine-env.sh): the news check never reaches past this machine.
