@@ -147,6 +147,9 @@ private:
     mutable std::uint64_t clock_ = 0;
 };
 
+// The one event manager, as the widgets and windows that register handlers reach it.
+inline event_manager& events() { return *event_manager::instance(); }
+
 // The shortest form nearly every caller uses.
 inline bool fire(event_object* source, event_type type, std::uint64_t parameter = 0) {
     return event_manager::instance()->fire_event(source, type, parameter);

@@ -9,7 +9,6 @@
 namespace kdsdk::ui {
 
 namespace {
-event_manager& events() { return *event_manager::instance(); }
 std::uint64_t ptr_param(const widget* w) { return reinterpret_cast<std::uintptr_t>(w); }
 }  // namespace
 

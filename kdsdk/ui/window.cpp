@@ -11,8 +11,6 @@ namespace kdsdk::ui {
 
 namespace {
 
-event_manager& events() { return *event_manager::instance(); }
-
 bool contains(const ivec4& r, _vec2<int> p) { return r.x <= p.x && p.x < r.x + r.w && r.y <= p.y && p.y < r.y + r.h; }
 
 // Tooltip regions count their edges on both sides.

@@ -35,7 +35,7 @@ constexpr int vk_z = 'Z';
 constexpr std::uint64_t mouse_left = 0;
 constexpr std::uint64_t mouse_right = 2;
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 // MulDiv's rounding: to the nearest, halves away from zero.
 int mul_div(int v, int num, int den) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr kdsdk::vec4 transparent{0, 0, 0, 0};
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 ivec4 button_rect(int cell_width) { return {cell_width - 26, 6, 20, 20}; }
 ivec4 caption_rect(int cell_width) { return {10, 10, cell_width - 40, 20}; }

@@ -25,7 +25,7 @@ constexpr int warning_text_margin = 10;
 constexpr int warning_text_max_height = 500;
 constexpr int warning_extra_height = 50;
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 void set_popup_font(ui::theme& t) {
     t.set_style("button_font_name", popup_font);

@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint16_t palette_window_flags = 0x47;
 constexpr vec4 transparent{0, 0, 0, 0};
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 }  // namespace
 

@@ -23,7 +23,7 @@ constexpr int separator_inset_top = 7;
 constexpr int separator_inset_bottom = 7;
 constexpr std::size_t separated_buttons = 8;
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 }  // namespace
 

@@ -18,7 +18,7 @@ using kdsdk::_vec2;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr std::uint64_t vk_return = 13, vk_shift = 16, vk_control = 17, vk_menu = 18, vk_f5 = 116;
 // Mouse buttons as mouse events carry them.

@@ -13,7 +13,7 @@ using kdsdk::vec4;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr int header_height = HeaderSlot::height;
 constexpr int row_height = EffectSlot::height;

@@ -16,7 +16,7 @@ using kdsdk::vec4;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 // The dot: radius 3 around (22.5, 10.5), drawn as a 7 x 7 unit picture at (19, 7). It is made
 // at four pixels per unit and sampled four times per pixel each way, so its edge is smooth at

@@ -19,7 +19,7 @@ constexpr std::uint16_t popup_flags = 0;
 constexpr std::uint64_t key_escape = 27;
 constexpr int W = popup_width;
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 }  // namespace
 

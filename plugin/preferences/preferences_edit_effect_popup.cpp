@@ -23,7 +23,7 @@ constexpr std::uint64_t key_return = 13, key_escape = 27;
 constexpr std::uint64_t button_right = 2;
 constexpr int W = popup_width;
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 }  // namespace
 

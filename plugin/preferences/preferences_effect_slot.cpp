@@ -18,7 +18,7 @@ using kdsdk::_vec2;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr vec4 white{1, 1, 1, 1};
 constexpr vec4 clear{0, 0, 0, 0};

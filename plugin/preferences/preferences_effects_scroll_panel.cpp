@@ -16,7 +16,7 @@ using kdsdk::_vec2;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr vec4 white{1, 1, 1, 1};
 constexpr int marker_height = 4;

@@ -24,6 +24,15 @@ void style_popup_button(ui::generic_button& button) {
     t.set_style("button_border_color_focus", vec4{0, 0, 0, 0});
 }
 
+void style_popup_check_box(ui::check_box& box, float font_size) {
+    ui::theme& t = box.theme();
+    t.set_style("checkbox_border_color_normal", vec4{0, 0, 0, 0});
+    t.set_style("checkbox_border_color_hover", vec4{0, 0, 0, 0});
+    t.set_style("checkbox_border_color_focus", vec4{0.255f, 0.584f, 0.753f, 1.0f});
+    t.set_style("checkbox_font_name", "Arial");
+    t.set_style("checkbox_font_size", font_size);
+}
+
 void color_popup_input(ui::input_box& box, const EffectsColorScheme& scheme, vec4 border,
                        std::string_view placeholder) {
     ui::theme& t = box.theme();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kdsdk/ui/types.h"
+#include "kdsdk/ui/widgets/check_box.h"
 #include "kdsdk/ui/widgets/generic_button.h"
 #include "kdsdk/ui/widgets/input_box.h"
 #include "plugin/palette/effects_color_scheme.h"
@@ -19,6 +20,8 @@ inline constexpr int popup_start_height = 75;
 void style_popup_input(kdsdk::ui::input_box& box);
 // Arial 12 in normal weight, without the hover and focus frames.
 void style_popup_button(kdsdk::ui::generic_button& button);
+// Arial at the size given, framed only while it has the focus.
+void style_popup_check_box(kdsdk::ui::check_box& box, float font_size);
 
 // The field's face, text, placeholder (shown while focused too) and border.
 void color_popup_input(kdsdk::ui::input_box& box, const EffectsColorScheme& scheme, kdsdk::vec4 border,

@@ -13,12 +13,11 @@ using kdsdk::vec4;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 // A window with a caption and a system menu.
 constexpr std::uint16_t popup_flags = 0;
 constexpr vec4 transparent{0, 0, 0, 0};
-constexpr vec4 focus_frame{0.255f, 0.584f, 0.753f, 1.0f};
 constexpr const char* ui_font = "Arial";
 
 // Shift, Control, Alt and the two Windows keys: modifiers, never the shortcut's key.
@@ -67,11 +66,7 @@ PreferencesShortcutPopup::PreferencesShortcutPopup(ui::window& owner, _vec2<int>
     for (const box& b : boxes) {
         ui::theme& t = b.box->theme();
         b.box->set_type(ui::check_box_box_text_left, 5);
-        t.set_style("checkbox_border_color_normal", transparent);
-        t.set_style("checkbox_border_color_hover", transparent);
-        t.set_style("checkbox_border_color_focus", focus_frame);
-        t.set_style("checkbox_font_name", ui_font);
-        t.set_style("checkbox_font_size", 12.0f);
+        style_popup_check_box(*b.box, 12.0f);
         if (scheme) {
             t.set_style("checkbox_font_color", scheme->prefs_text_color);
             t.set_style("checkbox_image", scheme->check_box_image);

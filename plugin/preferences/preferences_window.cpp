@@ -22,11 +22,9 @@ using kdsdk::vec4;
 
 namespace {
 
-ui::event_manager& events() { return *ui::event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr std::uint64_t key_escape = 27;
-constexpr vec4 transparent{0, 0, 0, 0};
-constexpr vec4 check_box_focus_frame{0.255f, 0.584f, 0.753f, 1.0f};
 constexpr const char* ui_font = "Arial";
 constexpr float label_font_size = 14.0f;
 constexpr float version_font_size = 9.0f;
@@ -143,12 +141,7 @@ PreferencesWindow::PreferencesWindow(EffectsPopupWindow& palette, const std::vec
     bind_keeping_value(shortcut_box, settings_->shortcut);
     shortcut_box.set_item_text(shortcut_custom, custom_item_text(*settings_));
 
-    ui::theme& ct = full_resolution_box.theme();
-    ct.set_style("checkbox_border_color_normal", transparent);
-    ct.set_style("checkbox_border_color_hover", transparent);
-    ct.set_style("checkbox_border_color_focus", check_box_focus_frame);
-    ct.set_style("checkbox_font_name", ui_font);
-    ct.set_style("checkbox_font_size", 14.0f);
+    style_popup_check_box(full_resolution_box, 14.0f);
     full_resolution_box.set_type(ui::check_box_box_text_left, 10);
     full_resolution_box.create(root(), {254, 166, 20, 20});
     full_resolution_box.set_pointer(&settings_->full_resolution);

@@ -42,7 +42,7 @@ protected:
         fs::create_directories(root_ / "Library/Application Support");
         fs::create_directories(user_tmp_);
         fs::permissions(user_tmp_, fs::perms::owner_all);
-        write_file(outside_ / "victim/settings.txt", "keep me");
+        write_text(outside_ / "victim/settings.txt", "keep me");
         fs::permissions(outside_ / "victim", fs::perms(0700));
         outside_before_ = listing_with_modes(outside_);
 
@@ -50,13 +50,7 @@ protected:
         ASSERT_TRUE(bundle_ != nullptr);
         plists_ = std::make_unique<rooted_property_lists>(root_);
         runner_ = std::make_unique<scratch_runner>(root_, std::vector<fs::path>{QX_APP_BUNDLE, user_tmp_});
-        services_.resources = bundle_.get();
-        services_.finder = &finder_;
-        services_.property_lists = plists_.get();
-        services_.runner = runner_.get();
-        services_.paths_preferences = kdsdk::file_path(paths_file);
-        services_.common_data = kdsdk::file_path("/Library/Application Support");
-        services_.private_temp = kdsdk::file_path(user_tmp_.string());
+        services_ = scratch_services(*bundle_, finder_, *plists_, *runner_, paths_file, user_tmp_);
         fresh_engine();
     }
     // The engine takes its services when it is made.
@@ -74,7 +68,7 @@ protected:
 
     // An application bundle below the root with its signature and version.
     void add_application(const std::string& path, const std::string& signature, const std::string& version) {
-        write_file(root_ / path.substr(1) / "Contents/Info.plist",
+        write_text(root_ / path.substr(1) / "Contents/Info.plist",
                    plist_xml({{"CFBundleSignature", signature}, {"CFBundleVersion", version}}));
         finder_.applications.push_back(kdsdk::file_path(path));
     }
@@ -162,7 +156,7 @@ TEST_F(MacEngine, APlainOwnTreeHasNoLinkNoStrangeFileAndNothingOpenToAll) {
     const fs::path tree = base_ / "tree";
     auto fresh = [&] {
         fs::remove_all(tree);
-        write_file(tree / "ScriptUI Panels/Quorix.jsx", "x");
+        write_text(tree / "ScriptUI Panels/Quorix.jsx", "x");
         fs::permissions(tree / "ScriptUI Panels", fs::perms(0775));
     };
     fresh();
@@ -246,10 +240,10 @@ TEST_F(MacEngine, LaunchServicesFindsCurrentHostsFirstComeFirstServed) {
 }
 
 TEST_F(MacEngine, ApplicationsWithoutAReadableInfoListAreSkipped) {
-    write_file(below_root("/Applications/Broken/AE.app/Contents/Info.plist"), "\x01\x02 not a list <<<");
+    write_text(below_root("/Applications/Broken/AE.app/Contents/Info.plist"), "\x01\x02 not a list <<<");
     finder_.applications.push_back(kdsdk::file_path("/Applications/Broken/AE.app"));
     finder_.applications.push_back(kdsdk::file_path("/Applications/Missing/AE.app"));
-    write_file(below_root("/Applications/Array/AE.app/Contents/Info.plist"),
+    write_text(below_root("/Applications/Array/AE.app/Contents/Info.plist"),
                "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>FXTC</string></array></plist>");
     finder_.applications.push_back(kdsdk::file_path("/Applications/Array/AE.app"));
     add_application("/Applications/AE CC/AE.app", "FXTC", "12.0");
@@ -299,7 +293,7 @@ TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots) {
     for (const preference_case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(below_root(paths_file));
-        if (!c.file.empty()) write_file(below_root(paths_file), c.file);
+        if (!c.file.empty()) write_text(below_root(paths_file), c.file);
         System engine(services_);
         const auto found = engine.find_installations();
         std::map<int, std::string> expected = c.folders;
@@ -313,7 +307,7 @@ TEST_F(MacEngine, ThePreferenceFileFillsTheNewerSlots) {
 }
 
 TEST_F(MacEngine, NothingIsSearchedWithoutTheProjectFileOrAnApplicationThatOpensIt) {
-    write_file(below_root(paths_file),
+    write_text(below_root(paths_file),
                plist_xml({{"14.0", "<dict><key>PluginInstallPath</key><string>/A/B/Plug-ins</string></dict>"}}));
     // No application opens the project: the preference file is not read either.
     auto found = engine_->find_installations();
@@ -335,14 +329,14 @@ TEST_F(MacEngine, InstallsTwoSlotsWithTheirBundleAndScripts) {
     fs::create_directories(below_root(cc));
     fs::create_directories(below_root(v2017));
     // An older install of the bundle is replaced whole.
-    write_file(below_root(v2017) / "Keldane/Quorix.plugin/Contents/old.txt", "old");
+    write_text(below_root(v2017) / "Keldane/Quorix.plugin/Contents/old.txt", "old");
     install({{5, {cc, "/Applications/Adobe After Effects CC/Scripts"}},
              {9, {v2017, "/Applications/Adobe After Effects CC 2017/Scripts"}}});
 
     std::vector<int> expected(13, 0);
     expected[5] = expected[9] = 2;
     EXPECT_EQ(codes(), expected);
-    const std::string panel = read_file(QX_PANEL_SCRIPT);
+    const std::string panel = read_text(QX_PANEL_SCRIPT);
     ASSERT_FALSE(panel.empty());
     for (const std::string& plugins : {cc, v2017}) {
         SCOPED_TRACE(plugins);
@@ -405,7 +399,7 @@ TEST_F(MacEngine, HostileFoldersAreRefusedWithoutRunningATool) {
     fs::create_directory_symlink(outside_ / "victim", below_root("/Custom/Plug-ins/Keldane"));
     fs::create_directories(below_root("/Custom/Other/Keldane"));
     fs::create_directory_symlink(outside_ / "victim", below_root("/Custom/Other/Keldane/Quorix.plugin"));
-    write_file(below_root("/Custom/File"), "a file");
+    write_text(below_root("/Custom/File"), "a file");
     struct hostile {
         std::string plugin, script;
         int code;

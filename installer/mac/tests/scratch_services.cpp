@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 extern char** environ;
 
@@ -103,15 +101,17 @@ std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& en
     return xml + "</dict>\n</plist>\n";
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+mac_services scratch_services(bundle_resources& resources, application_finder& finder, property_list_source& lists,
+                              privileged_runner& runner, const std::string& paths_file, const fs::path& user_tmp) {
+    mac_services services;
+    services.resources = &resources;
+    services.finder = &finder;
+    services.property_lists = &lists;
+    services.runner = &runner;
+    services.paths_preferences = kdsdk::file_path(paths_file);
+    services.common_data = kdsdk::file_path("/Library/Application Support");
+    services.private_temp = kdsdk::file_path(user_tmp.string());
+    return services;
 }
 
 std::vector<std::string> tree_listing(const fs::path& root) {
@@ -125,7 +125,7 @@ std::vector<std::string> tree_listing(const fs::path& root) {
         else if (fs::is_directory(status))
             listing.push_back(name + "/");
         else
-            listing.push_back(name + " = " + read_file(walk->path()));
+            listing.push_back(name + " = " + read_text(walk->path()));
     }
     std::sort(listing.begin(), listing.end());
     return listing;

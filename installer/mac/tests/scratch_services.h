@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "installer/mac/services.h"
+#include "kdsdk/tests/support/scratch_folder.h"
 
 namespace installer::testing {
 
 namespace fs = std::filesystem;
+using qx_test::read_text;
+using qx_test::write_text;
 
 class scratch_runner : public privileged_runner {
 public:
@@ -84,11 +87,14 @@ private:
     std::unique_ptr<bundle_resources> bundle_;
 };
 
+// The engine's services over the stand-ins, as the tests wire them: the host's paths preference
+// file given, the machine's "Application Support" and the user's own temporary folder.
+mac_services scratch_services(bundle_resources& resources, application_finder& finder, property_list_source& lists,
+                              privileged_runner& runner, const std::string& paths_file, const fs::path& user_tmp);
+
 // An XML property list of the entries (key, value); a value starting with "<" is written as
 // it stands (a nested element), any other as a string.
 std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& entries);
-void write_file(const fs::path& path, const std::string& bytes);
-std::string read_file(const fs::path& path);
 // Relative path and bytes of every file of a tree, links and folders named as such.
 std::vector<std::string> tree_listing(const fs::path& root);
 

@@ -43,23 +43,17 @@ protected:
         fs::permissions(user_tmp_, fs::perms::owner_all);
         fs::create_directories(below_root(cc_plugins));
         fs::create_directories(below_root(v2017_plugins));
-        write_file(below_root(cc_app) / "Contents/Info.plist",
+        write_text(below_root(cc_app) / "Contents/Info.plist",
                    plist_xml({{"CFBundleSignature", "FXTC"}, {"CFBundleVersion", "12.2.1"}}));
         finder_.applications = {kdsdk::file_path(cc_app)};
-        write_file(
+        write_text(
             below_root(paths_file),
             plist_xml({{"14.0", "<dict><key>PluginInstallPath</key><string>" + v2017_plugins + "</string></dict>"}}));
 
         bundle_ = detail::make_bundle_resources(kdsdk::file_path(QX_APP_BUNDLE));
         plists_ = std::make_unique<rooted_property_lists>(root_);
         runner_ = std::make_unique<scratch_runner>(root_, std::vector<fs::path>{QX_APP_BUNDLE, user_tmp_});
-        services_.resources = bundle_.get();
-        services_.finder = &finder_;
-        services_.property_lists = plists_.get();
-        services_.runner = runner_.get();
-        services_.paths_preferences = kdsdk::file_path(paths_file);
-        services_.common_data = kdsdk::file_path("/Library/Application Support");
-        services_.private_temp = kdsdk::file_path(user_tmp_.string());
+        services_ = scratch_services(*bundle_, finder_, *plists_, *runner_, paths_file, user_tmp_);
         set_services(&services_);
         [[NSFileManager defaultManager] createDirectoryAtPath:@"screenshots"
                                   withIntermediateDirectories:YES
@@ -144,11 +138,11 @@ TEST_F(MacWizard, FoundHostsInstallPageByPage) {
     screenshot("mac_wizard_result");
 
     const auto bundle = tree_listing(fs::path(QX_APP_BUNDLE) / "Contents/Resources/Quorix.plugin");
-    const std::string panel = read_file(QX_PANEL_SCRIPT);
+    const std::string panel = read_text(QX_PANEL_SCRIPT);
     for (const std::string& plugins : {cc_plugins, v2017_plugins}) {
         SCOPED_TRACE(plugins);
         EXPECT_EQ(tree_listing(below_root(plugins) / "Keldane/Quorix.plugin"), bundle);
-        EXPECT_EQ(read_file(below_root(plugins).parent_path() / "Scripts/ScriptUI Panels/Quorix.jsx"), panel);
+        EXPECT_EQ(read_text(below_root(plugins).parent_path() / "Scripts/ScriptUI Panels/Quorix.jsx"), panel);
     }
     EXPECT_TRUE(fs::is_directory(below_root("/Library/Application Support/Keldane")));
 }

@@ -19,7 +19,7 @@
 namespace kdsdk::ui::win32::testing {
 namespace {
 
-event_manager& events() { return *event_manager::instance(); }
+using kdsdk::ui::events;
 
 class NativeWindow : public platform_test {
 protected:

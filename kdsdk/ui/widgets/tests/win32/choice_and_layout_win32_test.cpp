@@ -18,7 +18,7 @@
 namespace kdsdk::ui::win32::testing {
 namespace {
 
-event_manager& events() { return *event_manager::instance(); }
+using kdsdk::ui::events;
 
 constexpr std::uint32_t red = 0xFF0000u, green = 0x00FF00u, blue = 0x0000FFu, yellow = 0xFFFF00u, black = 0;
 
